@@ -1,0 +1,181 @@
+/*
+ * libqvcorrector: correctors for colour measurements and a per-machine
+ * correlation store.
+ *
+ * This header is the library's whole published interface. It is usable from
+ * C (C99 and later) and from C++.
+ *
+ * Strings are narrow, NUL-terminated byte strings (UTF-8 on Linux); their
+ * bytes are passed through unchanged and compared byte for byte. Strings the
+ * library returns point into storage that it owns. Pointers are required
+ * unless an export says that one may be null.
+ */
+#ifndef QVCORRECTOR_H
+#define QVCORRECTOR_H
+
+#include <stdint.h>
+
+/* ======================================================================
+ * Version
+ * ====================================================================== */
+
+#define QV_VERSION_MAJOR 1
+#define QV_VERSION_MINOR 11
+#define QV_VERSION_PATCH 0
+#define QV_VERSION_BUILD 0
+
+/* One byte per part, the major part in the highest byte: 0x010B0000. */
+#define QV_VERSION_NUMBER                                                     \
+    (((uint32_t)QV_VERSION_MAJOR << 24) | ((uint32_t)QV_VERSION_MINOR << 16) | \
+     ((uint32_t)QV_VERSION_PATCH << 8) | (uint32_t)QV_VERSION_BUILD)
+
+#define QV_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+#define QV_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#else
+#define QV_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#endif
+
+/* ======================================================================
+ * Result codes and shared types
+ * ====================================================================== */
+
+/*
+ * QVError: the 32-bit result code of the exports. Failure codes have the top
+ * bit set. Only QVSuccess, QVErrorFailed, QVErrorNullPointer and
+ * QVErrorOutOfRange are returned by an export; the others name internal
+ * outcomes and are listed so that the values stay reserved.
+ */
+#ifdef __cplusplus
+enum QVError : uint32_t {
+    QVSuccess             = 0x00000000u, /* success */
+    QVErrorFailed         = 0x80000000u, /* not found, refused, database error */
+    QVErrorNullPointer    = 0x80000001u, /* a required pointer is null */
+    QVErrorBufferTooSmall = 0x80000003u, /* the caller's buffer is too small */
+    QVErrorOutOfRange     = 0x8000000Bu, /* enumeration index out of range, or it failed */
+    QVErrorCipherLength   = 0x8000001Bu, /* ciphertext length not a multiple of 16 */
+    QVErrorCipherPadding  = 0x8000001Cu, /* padding invalid after deciphering */
+    QVErrorCipherKeySize  = 0x8000001Du  /* key length other than 16, 24 or 32 */
+};
+#else
+typedef uint32_t QVError;
+#define QVSuccess             ((QVError)0x00000000u) /* success */
+#define QVErrorFailed         ((QVError)0x80000000u) /* not found, refused, database error */
+#define QVErrorNullPointer    ((QVError)0x80000001u) /* a required pointer is null */
+#define QVErrorBufferTooSmall ((QVError)0x80000003u) /* the caller's buffer is too small */
+#define QVErrorOutOfRange     ((QVError)0x8000000Bu) /* enumeration index out of range, or it failed */
+#define QVErrorCipherLength   ((QVError)0x8000001Bu) /* ciphertext length not a multiple of 16 */
+#define QVErrorCipherPadding  ((QVError)0x8000001Cu) /* padding invalid after deciphering */
+#define QVErrorCipherKeySize  ((QVError)0x8000001Du) /* key length other than 16, 24 or 32 */
+#endif
+
+/*
+ * QVDeviceID: the 32-bit identifier of a measuring device (a sensor or a
+ * reference sensor). It has no named values. Correction-data lookups treat
+ * 7 as 5, 13 as 12 and 18 as 17; the correlation store keeps every value
+ * unchanged, written as a signed 32-bit integer.
+ */
+#ifdef __cplusplus
+enum QVDeviceID : int32_t {};
+#else
+typedef int32_t QVDeviceID;
+#endif
+
+/*
+ * MeasuredValue: one measurement, eighteen 8-byte fields. The library reads
+ * and writes only the tristimulus values X, Y, Z and the chromaticity x, y;
+ * the other thirteen fields belong to the host and are carried through.
+ */
+typedef struct MeasuredValue {
+    double lead[7];   /* bytes 0 to 55: carried through */
+    double X;         /* tristimulus X */
+    double Y;         /* tristimulus Y */
+    double Z;         /* tristimulus Z */
+    double x;         /* chromaticity x */
+    double y;         /* chromaticity y */
+    double trail[6];  /* bytes 96 to 143: carried through */
+} MeasuredValue;
+
+QV_STATIC_ASSERT(sizeof(MeasuredValue) == 144, "MeasuredValue is 144 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(MeasuredValue, X) == 56, "X at byte 56");
+QV_STATIC_ASSERT(__builtin_offsetof(MeasuredValue, Y) == 64, "Y at byte 64");
+QV_STATIC_ASSERT(__builtin_offsetof(MeasuredValue, Z) == 72, "Z at byte 72");
+QV_STATIC_ASSERT(__builtin_offsetof(MeasuredValue, x) == 80, "x at byte 80");
+QV_STATIC_ASSERT(__builtin_offsetof(MeasuredValue, y) == 88, "y at byte 88");
+
+/*
+ * QVCorrector: the handle of a corrector. The library owns every corrector it
+ * hands out; a handle stays valid, and its corrector unchanged, until the
+ * library unloads. The host never frees one. Null means no corrector.
+ */
+#ifdef __cplusplus
+class QVCorrector;
+#else
+typedef struct QVCorrector QVCorrector;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ======================================================================
+ * Corrector family
+ * ====================================================================== */
+
+/*
+ * QVCorrectorVersion: the library's version.
+ *
+ * Returns QV_VERSION_NUMBER, 0x010B0000 for version 1.11.0.0: one byte per
+ * part, the major part in the highest byte. Never loads correction data.
+ */
+QV_API uint32_t QVCorrectorVersion(void);
+
+/*
+ * QVCorrectMeasuredValue: correct one measured value.
+ *
+ * Copies *in, applies the corrector (clamping X, Y, Z at zero, applying a
+ * matrix or a chromaticity shift according to the corrector's kind, and
+ * computing the chromaticity) and writes the whole corrected record to *out.
+ * `in` and `out` may point to the same record. Never loads correction data,
+ * never allocates; any number of threads may use one handle at once.
+ *
+ * Returns:
+ *   QVSuccess           the corrected record was written to *out.
+ *   QVErrorNullPointer  corrector, in or out is null; nothing is written.
+ */
+QV_API QVError QVCorrectMeasuredValue(QVCorrector* corrector,
+                                      const MeasuredValue* in,
+                                      MeasuredValue* out);
+
+/*
+ * QVGetMatrix: the 3x3 matrix of a matrix corrector.
+ *
+ * For an emission corrector or a derived corrector, writes its nine elements
+ * in row order: the element of row i and column j goes to matrix[3 * i + j].
+ *
+ * Returns 1 when the matrix was written; 0, writing nothing, when corrector
+ * is null or not a matrix corrector (the plain corrector, a paper-white
+ * corrector), or when matrix is null.
+ */
+QV_API int QVGetMatrix(QVCorrector* corrector, double* matrix);
+
+/*
+ * QVGetShift: the chromaticity shift of a paper-white corrector.
+ *
+ * Writes the x shift to *x and the y shift to *y.
+ *
+ * Returns 1 when both were written; 0, writing nothing, when corrector is
+ * null or not a paper-white corrector, or when x or y is null.
+ */
+QV_API int QVGetShift(QVCorrector* corrector, double* x, double* y);
+
+/* ======================================================================
+ * Correlation family
+ * ====================================================================== */
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* QVCORRECTOR_H */

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test. The preset is dev, or the one given
+# (asan: AddressSanitizer and UndefinedBehaviorSanitizer).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset="${1:-dev}"
+scripts/deps.sh
+cmake --preset "$preset"
+cmake --build --preset "$preset"
+ctest --preset "$preset"

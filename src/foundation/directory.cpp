@@ -1,0 +1,64 @@
+#include "foundation/directory.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/process_image_path.h"
+
+std::string GetDirectoryName(const std::string& path)
+{
+    // The backslash is sought over the whole path first, as on the system the
+    // stored paths come from; only a path without one is cut at a slash.
+    auto at = path.rfind('\\');
+    if (at == std::string::npos)
+        at = path.rfind('/');
+    return at == std::string::npos ? path : path.substr(0, at);
+}
+
+namespace {
+
+// The executable's path, read into buffers of 1024 bytes doubling up to 65536;
+// a path that still fills the last buffer, or a failing read, is empty.
+std::string ReadProcessImagePath()
+{
+    constexpr uint32_t kFirstSize = 1024;
+    constexpr int kAttempts = 7;
+    uint32_t size = kFirstSize;
+    for (int attempt = 0; attempt < kAttempts; ++attempt, size *= 2) {
+        std::vector<char> buffer(size, '\0');
+        if (platform::GetModuleFileName(buffer.data(), size) < size)
+            return std::string(buffer.data());
+    }
+    return std::string();
+}
+
+}  // namespace
+
+QVError CopyProcessImageDirectory(char* buffer, uint32_t* size)
+{
+    if (size == nullptr)
+        return QVErrorNullPointer;
+    const std::string directory = GetDirectoryName(ReadProcessImagePath());
+    if (buffer == nullptr) {
+        *size = static_cast<uint32_t>(directory.size() + 1);
+        return QVSuccess;
+    }
+    if (*size <= directory.size())
+        return QVErrorBufferTooSmall;
+    std::memcpy(buffer, directory.c_str(), directory.size() + 1);
+    return QVSuccess;
+}
+
+pvl::Result<std::string, pvl::Error> TryGetProcessImageDirectory()
+{
+    using Result = pvl::Result<std::string, pvl::Error>;
+    uint32_t size = 0;
+    QVError code = CopyProcessImageDirectory(nullptr, &size);
+    if (static_cast<int32_t>(code) < 0)
+        return Result::Failure(pvl::Error(code));
+    std::vector<char> buffer(size, '\0');
+    code = CopyProcessImageDirectory(buffer.data(), &size);
+    if (static_cast<int32_t>(code) < 0)
+        return Result::Failure(pvl::Error(code));
+    return Result::Success(std::string(buffer.data()));
+}

@@ -1,0 +1,25 @@
+// The directory of the host executable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <qvcorrector.h>
+
+#include "foundation/result.h"
+
+// The directory part of path, without a trailing separator: the text before
+// the last backslash if there is one, else before the last slash, else the
+// whole path.
+std::string GetDirectoryName(const std::string& path);
+
+// Copies the host executable's directory with its terminating NUL into buffer.
+// With a null buffer, sets *size to the length plus one and returns QVSuccess.
+// Returns QVErrorNullPointer for a null size, and QVErrorBufferTooSmall,
+// changing nothing, when *size is not greater than the length. A path that
+// cannot be read, or is longer than 65535 bytes, reads as the empty directory.
+QVError CopyProcessImageDirectory(char* buffer, uint32_t* size);
+
+// The host executable's directory, or a failure result with the code of
+// CopyProcessImageDirectory.
+pvl::Result<std::string, pvl::Error> TryGetProcessImageDirectory();

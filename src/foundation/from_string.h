@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <locale>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+// Reads one T from the start of text by formatted stream extraction in the
+// classic locale: leading white space is skipped, the longest prefix that forms
+// a number of type T is converted and the rest is ignored. T is double, int,
+// uint32_t (the 32-bit unsigned long of the data texts) or unsigned short.
+//
+// Text that holds no number of type T (empty, starting with anything but white
+// space and a number, out of the range of T, an overflowing double) yields 0.
+// Nothing else is reported.
+template <class T>
+T FromString(std::string text)
+{
+    static_assert(std::is_same_v<T, double> || std::is_same_v<T, int> ||
+                      std::is_same_v<T, uint32_t> || std::is_same_v<T, unsigned short>,
+                  "FromString reads double, int, uint32_t or unsigned short");
+
+    // One stream per thread, reset for each call: constructing a stream per
+    // number costs far more than the extraction itself.
+    thread_local std::stringstream stream = [] {
+        std::stringstream s;
+        s.imbue(std::locale::classic());
+        return s;
+    }();
+    stream.clear();
+    stream.str(std::move(text));
+
+    T value{};
+    stream >> value;
+    return stream.fail() ? T{} : value;
+}

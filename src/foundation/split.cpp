@@ -1,0 +1,14 @@
+#include "foundation/split.h"
+
+std::vector<std::string> Split(const std::string& text, const std::string& delimiter)
+{
+    std::vector<std::string> fields;
+    std::string::size_type start = 0;
+    for (auto at = text.find(delimiter, start); at != std::string::npos;
+         at = text.find(delimiter, start)) {
+        fields.emplace_back(text, start, at - start);
+        start = at + 1;
+    }
+    fields.emplace_back(text, start);
+    return fields;
+}

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "case_name.h"
+
+#include "foundation/split.h"
+
+namespace {
+
+using Fields = std::vector<std::string>;
+
+struct SplitCase {
+    const char* id;
+    const char* text;
+    const char* delimiter;
+    Fields fields;
+
+    friend void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.id; }
+};
+
+class SplitTest : public testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTest, KeepsEveryField)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(Split(c.text, c.delimiter), c.fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitTest,
+    testing::Values(SplitCase{"empty", "", ",", {""}},
+                    SplitCase{"trailing", "a,b,", ",", {"a", "b", ""}},
+                    SplitCase{"leading", ",a", ",", {"", "a"}},
+                    SplitCase{"adjacent", "a||b", "|", {"a", "", "b"}},
+                    SplitCase{"none", "a b", ",", {"a b"}},
+                    SplitCase{"only", "|", "|", {"", ""}},
+                    SplitCase{"date", "2024-01-31", "-", {"2024", "01", "31"}}),
+    CaseName());
+
+}  // namespace
