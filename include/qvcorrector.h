@@ -170,9 +170,31 @@ QV_API int QVGetMatrix(QVCorrector* corrector, double* matrix);
  */
 QV_API int QVGetShift(QVCorrector* corrector, double* x, double* y);
 
+/* ---- Correction data: source, version and the plain corrector ------- */
+
+/* ---- Emission, paper-white and derived correctors -------------------- */
+
 /* ======================================================================
  * Correlation family
  * ====================================================================== */
+
+/* ---- Records: dates ------------------------------------------------- */
+
+/* ---- Records: Pelta and Orvix correlation data ----------------------- */
+
+/* ---- Records: correlation info and correlation-matrix info ----------- */
+
+/* ---- Latest correlation id and correlation date ---------------------- */
+
+/* ---- Pelta correlation records --------------------------------------- */
+
+/* ---- Orvix correlation records --------------------------------------- */
+
+/* ---- Correlation look-ups by minute and by data ---------------------- */
+
+/* ---- Correlation info and enumeration -------------------------------- */
+
+/* ---- Correlation matrices -------------------------------------------- */
 
 #ifdef __cplusplus
 } /* extern "C" */
