@@ -1,4 +1,5 @@
-# Installs the build into WORK_DIR/prefix and builds the consumer against it.
+# Installs the build into WORK_DIR/prefix and builds the consumer against it,
+# compiled with FLAGS (the sanitizers, when the library was built with them).
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 
@@ -14,7 +15,8 @@ run(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
 
 # find_package(qvcorrector CONFIG) and the imported target.
 run(${CMAKE_COMMAND} -S "${CONSUMER_DIR}" -B "${WORK_DIR}/build" -G "${GENERATOR}"
-    "-DCMAKE_PREFIX_PATH=${prefix}")
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_C_FLAGS=${FLAGS}"
+    "-DCMAKE_EXE_LINKER_FLAGS=${FLAGS}")
 run(${CMAKE_COMMAND} --build "${WORK_DIR}/build")
 run("${WORK_DIR}/build/consumer")
 
@@ -37,6 +39,6 @@ foreach(flag IN LISTS flags)
     set(libdir "${CMAKE_MATCH_1}")
   endif()
 endforeach()
-run(cc -std=c11 "${CONSUMER_DIR}/consumer.c" ${flags} "-Wl,-rpath,${libdir}"
+run(cc -std=c11 ${FLAGS} "${CONSUMER_DIR}/consumer.c" ${flags} "-Wl,-rpath,${libdir}"
     -o "${WORK_DIR}/consumer-pc")
 run("${WORK_DIR}/consumer-pc")
