@@ -4,6 +4,8 @@
 
 #include <qvcorrector.h>
 
+#include <tinvex.h>
+
 #include "correction/corrector.h"
 #include "ratio.h"
 
@@ -55,6 +57,23 @@ void BM_Baseline(benchmark::State& state)
     }
 }
 
+// The inline arithmetic, with the chromaticity left to libtinvex as the
+// correctors do: shows what the call of the colour-math library costs.
+void BM_BaselineCallingTinvex(benchmark::State& state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        MeasuredValue in = Input(i++);
+        benchmark::DoNotOptimize(in);
+        MeasuredValue r = in;
+        r.X = Clamp(kM[0] * in.X + kM[1] * in.Y + kM[2] * in.Z);
+        r.Y = Clamp(kM[3] * in.X + kM[4] * in.Y + kM[5] * in.Z);
+        r.Z = Clamp(kM[6] * in.X + kM[7] * in.Y + kM[8] * in.Z);
+        MeasuredValue out = Tinvex_XYZ2xy(r);
+        benchmark::DoNotOptimize(out);
+    }
+}
+
 void Correct(benchmark::State& state, const QVCorrector& corrector)
 {
     auto* handle = const_cast<QVCorrector*>(&corrector);
@@ -72,8 +91,10 @@ void BM_PlainCorrector(benchmark::State& state) { Correct(state, kPlain); }
 void BM_MatrixCorrector(benchmark::State& state) { Correct(state, kMatrix); }
 
 BENCHMARK(BM_Baseline);
+BENCHMARK(BM_BaselineCallingTinvex);
 BENCHMARK(BM_PlainCorrector);
 BENCHMARK(BM_MatrixCorrector);
 QV_BENCH_RATIO("BM_MatrixCorrector", "BM_Baseline", 1.5);
+QV_BENCH_RATIO("BM_MatrixCorrector", "BM_BaselineCallingTinvex", 1.5);
 
 }  // namespace
