@@ -68,24 +68,27 @@ inline uint32_t RotateRight(uint32_t w, unsigned n) { return w >> n | w << (32 -
 
 // xtime on the four bytes of a word at once: each byte times x in GF(2^8),
 //   xtime(b) = (b << 1) XOR (0x1B if bit 7 of b was set).
+// high - (high >> 7) turns each set bit 7 into 0x7F in its own byte, which
+// the mask cuts down to 0x1B.
 inline uint32_t XTime(uint32_t w)
 {
-    const uint32_t high = (w >> 7) & 0x01010101u;
-    return ((w & 0x7f7f7f7fu) << 1) ^ (high << 4) ^ (high << 3) ^ (high << 1) ^ high;
+    const uint32_t high = w & 0x80808080u;
+    return ((w & 0x7f7f7f7fu) << 1) ^ ((high - (high >> 7)) & 0x1b1b1b1bu);
 }
 
 // InvMixColumns of one column (FIPS-197 5.3.3): row r of the result is
-//   0E*a[r] + 0B*a[r+1] + 0D*a[r+2] + 09*a[r+3]   (rows mod 4),
-// with 0E = 8+4+2, 0B = 8+2+1, 0D = 8+4+1, 09 = 8+1 and 2a, 4a, 8a by
-// repeated xtime. Rotating a word right by 8r brings row r + k to row k.
+//   0E*a[r] + 0B*a[r+1] + 0D*a[r+2] + 09*a[r+3]   (rows mod 4).
+// That matrix is the MixColumns matrix {02 03 01 01} times {05 00 04 00}, so
+//   b[r] = a[r] + 04*(a[r] + a[r+2])                     (two xtimes)
+//   out[r] = 02*(b[r] + b[r+1]) + b[r+1] + b[r+2] + b[r+3]  (one xtime)
+// which takes three xtimes for the whole column. Rotating a word right by 8k
+// brings row r + k to row r.
 inline uint32_t InvMixColumn(uint32_t a)
 {
-    const uint32_t a2 = XTime(a);
-    const uint32_t a4 = XTime(a2);
-    const uint32_t a8 = XTime(a4);
-    const uint32_t a9 = a8 ^ a;
-    return (a8 ^ a4 ^ a2) ^ RotateRight(a9 ^ a2, 8) ^ RotateRight(a9 ^ a4, 16) ^
-           RotateRight(a9, 24);
+    const uint32_t b = a ^ XTime(XTime(a ^ RotateRight(a, 16)));
+    const uint32_t next = RotateRight(b, 8);
+    const uint32_t pairs = b ^ next;  // b[r] + b[r+1]
+    return XTime(pairs) ^ next ^ RotateRight(pairs, 16);
 }
 
 // InvShiftRows then InvSubBytes for one result column c: row r moves r
