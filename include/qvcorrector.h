@@ -202,6 +202,117 @@ QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, minute) == 5, "minute at byte 5"
 
 /* ---- Records: Pelta and Orvix correlation data ----------------------- */
 
+/*
+ * QVPeltaCorrelationData: a correlation record of the Pelta kind, 176
+ * numbers. The library gives no member a meaning; it stores the record as a
+ * text of "|"-separated fields and reads it back. Doubles keep six significant
+ * digits through the store, integer1 is kept exactly.
+ *
+ * Non-finite doubles are stored as "inf", "-inf" and "nan" and read back as
+ * positive or negative infinity and as a quiet NaN (the sign and payload of a
+ * NaN are not kept).
+ *
+ * A triple is three consecutive doubles: triple k of a member is its
+ * elements 3k, 3k+1 and 3k+2. Members scalar1 to series form the first block,
+ * triplesA to tail2 the second.
+ */
+typedef struct QVPeltaCorrelationData {
+    double scalar1;
+    double scalar2;
+    int32_t integer1;
+    double series[54];
+    double triplesA[27];  /* 9 triples */
+    double triplesB[27];  /* 9 triples */
+    double singles[9];
+    double triplesC[27];  /* 9 triples */
+    double triplesD[27];  /* 9 triples */
+    double tail1;
+    double tail2;
+} QVPeltaCorrelationData;
+
+/*
+ * QVPeltaCorrelationDataEx: the long form of the Pelta record. Its first
+ * members are those of QVPeltaCorrelationData, in the same layout; two more
+ * follow. extraWord is kept exactly, extraValue to six significant digits.
+ * The short-form exports store both as zero.
+ */
+typedef struct QVPeltaCorrelationDataEx {
+    double scalar1;
+    double scalar2;
+    int32_t integer1;
+    double series[54];
+    double triplesA[27];  /* 9 triples */
+    double triplesB[27];  /* 9 triples */
+    double singles[9];
+    double triplesC[27];  /* 9 triples */
+    double triplesD[27];  /* 9 triples */
+    double tail1;
+    double tail2;
+    double extraValue;
+    uint16_t extraWord;
+} QVPeltaCorrelationDataEx;
+
+#define QV_PELTA_LAYOUT(type)                                                                  \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, scalar1) == 0, #type ": scalar1 at byte 0");     \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, scalar2) == 8, #type ": scalar2 at byte 8");     \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, integer1) == 16, #type ": integer1 at byte 16"); \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, series) == 24, #type ": series at byte 24");     \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, triplesA) == 456, #type ": triplesA at 456");    \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, triplesB) == 672, #type ": triplesB at 672");    \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, singles) == 888, #type ": singles at 888");      \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, triplesC) == 960, #type ": triplesC at 960");    \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, triplesD) == 1176, #type ": triplesD at 1176");  \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, tail1) == 1392, #type ": tail1 at 1392");        \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, tail2) == 1400, #type ": tail2 at 1400")
+QV_PELTA_LAYOUT(QVPeltaCorrelationData);
+QV_PELTA_LAYOUT(QVPeltaCorrelationDataEx);
+#undef QV_PELTA_LAYOUT
+QV_STATIC_ASSERT(sizeof(QVPeltaCorrelationData) == 1408, "QVPeltaCorrelationData is 1408 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(QVPeltaCorrelationDataEx, extraValue) == 1408,
+                 "QVPeltaCorrelationDataEx: extraValue at byte 1408");
+QV_STATIC_ASSERT(__builtin_offsetof(QVPeltaCorrelationDataEx, extraWord) == 1416,
+                 "QVPeltaCorrelationDataEx: extraWord at byte 1416");
+QV_STATIC_ASSERT(sizeof(QVPeltaCorrelationDataEx) == 1424, "QVPeltaCorrelationDataEx is 1424 bytes");
+
+/*
+ * QVOrvixCorrelationData: a correlation record of the Orvix kind, 171
+ * numbers. The library gives no member a meaning; it stores the record as a
+ * text of "|"-separated fields, after the tag "Orvix", and reads it back.
+ * Through the store header1 and header2 keep six significant digits and
+ * header3 is kept exactly; header4 to header6 come back as the integer at the
+ * head of their six-digit text (2.75 as 2, 2.5e+06 as 2, 250 as 250); the
+ * doubles from values to groupTable keep eight decimals.
+ *
+ * Non-finite doubles are stored as "inf", "-inf" and "nan" and read back as
+ * positive or negative infinity and as a quiet NaN; in header4 to header6,
+ * which read back as integers, they come back as 0.
+ *
+ * A group is six consecutive doubles.
+ */
+typedef struct QVOrvixCorrelationData {
+    double header1;
+    double header2;
+    int32_t header3;
+    double header4;
+    double header5;
+    double header6;
+    double values[15];
+    double groupSet[4][6];       /* 4 groups */
+    double groupTable[7][3][6];  /* 7 entries of 3 groups */
+} QVOrvixCorrelationData;
+
+QV_STATIC_ASSERT(sizeof(QVOrvixCorrelationData) == 1368, "QVOrvixCorrelationData is 1368 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header1) == 0, "header1 at byte 0");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header2) == 8, "header2 at byte 8");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header3) == 16, "header3 at byte 16");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header4) == 24, "header4 at byte 24");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header5) == 32, "header5 at byte 32");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header6) == 40, "header6 at byte 40");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, values) == 48, "values at byte 48");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupSet) == 168, "groupSet at byte 168");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupTable) == 360,
+                 "groupTable at byte 360");
+
 /* ---- Records: correlation info and correlation-matrix info ----------- */
 
 /* ---- Latest correlation id and correlation date ---------------------- */
@@ -249,7 +360,181 @@ QV_API QVError QVGetCorrelationDataDate(uint32_t correlationID, Pelta_Date* date
 
 /* ---- Pelta correlation records --------------------------------------- */
 
+/*
+ * QVAddPeltaCorrelationDataEx: add a Pelta correlation record, dated now.
+ *
+ * Stores data as a Pelta text with the six identifiers and rev, dated with
+ * the current UTC time, and points the latest record of the six identifiers
+ * at it. No date test takes place. The add is one transaction: when it fails,
+ * no row is left behind and nothing is written through correlationID.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  a text is null, or the database failed; nothing written.
+ *
+ * sensorSerial, referenceSensorSerial, monitorProduct and monitorSerial are
+ * required. correlationID may be null: the new id is then not reported.
+ */
+QV_API QVError QVAddPeltaCorrelationDataEx(QVDeviceID sensorID, const char* sensorSerial,
+                                           QVDeviceID referenceSensorID,
+                                           const char* referenceSensorSerial,
+                                           const char* monitorProduct, const char* monitorSerial,
+                                           uint16_t rev, QVPeltaCorrelationDataEx data,
+                                           uint32_t* correlationID);
+
+/*
+ * QVAddPeltaCorrelationDataWithDateEx: add a Pelta correlation record with
+ * its date.
+ *
+ * As QVAddPeltaCorrelationDataEx, but the row carries the minute of date.
+ * When the latest record of the six identifiers and rev exists and its date
+ * can be read, date must fall in a later minute, else the add is refused.
+ * When the latest record no longer exists, or its date cannot be looked up,
+ * the add proceeds; a stored date that does not parse counts as the earliest
+ * date.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  refused (date not later), a text is null, or the database
+ *                  failed; nothing is added or written.
+ *
+ * The four texts are required. correlationID may be null.
+ */
+QV_API QVError QVAddPeltaCorrelationDataWithDateEx(
+    QVDeviceID sensorID, const char* sensorSerial, QVDeviceID referenceSensorID,
+    const char* referenceSensorSerial, const char* monitorProduct, const char* monitorSerial,
+    uint16_t rev, QVPeltaCorrelationDataEx data, Pelta_Date date, uint32_t* correlationID);
+
+/*
+ * QVGetPeltaCorrelationDataEx: read a Pelta correlation record by its id.
+ *
+ * Reads the record stored under correlationID into *data. A text of 176 or
+ * 177 fields (stored without the two last members) reads with extraValue and
+ * extraWord zero.
+ *
+ * Returns:
+ *   QVSuccess      the record was read, or no row has that id (then *data is
+ *                  left as it was).
+ *   QVErrorFailed  the row is not a Pelta record (fewer than 176 fields, as an
+ *                  Orvix record), or the database failed; *data untouched.
+ *
+ * data may be null: nothing is written, and the result is QVSuccess unless
+ * the database failed.
+ */
+QV_API QVError QVGetPeltaCorrelationDataEx(uint32_t correlationID, QVPeltaCorrelationDataEx* data);
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+/*
+ * The short forms of the three Pelta exports above. They have C++ linkage:
+ * their exported names are decorated with their parameter types.
+ */
+
+/*
+ * QVAddPeltaCorrelationData: add a Pelta correlation record of the short
+ * form, dated now.
+ *
+ * As QVAddPeltaCorrelationDataEx with the long form of data whose extraValue
+ * and extraWord are zero.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  a text is null, or the database failed; nothing is added
+ *                  or written.
+ *
+ * The four texts are required. correlationID may be null.
+ */
+QV_API QVError QVAddPeltaCorrelationData(QVDeviceID sensorID, const char* sensorSerial,
+                                         QVDeviceID referenceSensorID,
+                                         const char* referenceSensorSerial,
+                                         const char* monitorProduct, const char* monitorSerial,
+                                         uint16_t rev, QVPeltaCorrelationData data,
+                                         uint32_t* correlationID);
+
+/*
+ * QVAddPeltaCorrelationDataWithDate: add a Pelta correlation record of the
+ * short form with its date.
+ *
+ * As QVAddPeltaCorrelationDataWithDateEx with the long form of data whose
+ * extraValue and extraWord are zero; the same date rule applies.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  refused (date not later), a text is null, or the database
+ *                  failed; nothing is added or written.
+ *
+ * The four texts are required. correlationID may be null.
+ */
+QV_API QVError QVAddPeltaCorrelationDataWithDate(QVDeviceID sensorID, const char* sensorSerial,
+                                                 QVDeviceID referenceSensorID,
+                                                 const char* referenceSensorSerial,
+                                                 const char* monitorProduct,
+                                                 const char* monitorSerial, uint16_t rev,
+                                                 QVPeltaCorrelationData data, Pelta_Date date,
+                                                 uint32_t* correlationID);
+
+/*
+ * QVGetPeltaCorrelationData: read a Pelta correlation record by its id, in
+ * the short form.
+ *
+ * Reads the record stored under correlationID and writes its first members
+ * (scalar1 to tail2) to *data. When no row has that id, *data is set to all
+ * zeros.
+ *
+ * Returns:
+ *   QVSuccess      the record was read, or no row has that id (all zeros).
+ *   QVErrorFailed  data is null, the row is not a Pelta record (fewer than
+ *                  176 fields), or the database failed; *data untouched.
+ */
+QV_API QVError QVGetPeltaCorrelationData(uint32_t correlationID, QVPeltaCorrelationData* data);
+
+extern "C" {
+#endif
+
 /* ---- Orvix correlation records --------------------------------------- */
+
+/*
+ * QVAddOrvixCorrelationData: add an Orvix correlation record.
+ *
+ * Stores *data as an Orvix text with the six identifiers and rev and points
+ * the latest record of the six identifiers at it. With a date, the row
+ * carries its minute, and the add is refused unless date falls in a later
+ * minute than the latest record of the six identifiers and rev; a latest
+ * record that no longer exists refuses the add too. Without a date the row
+ * is dated now (UTC) and no date test takes place. The add is one
+ * transaction: when it fails, no row is left behind and nothing is written
+ * through correlationID.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  refused, a text or data is null, or the database failed;
+ *                  nothing is added or written.
+ *
+ * The four texts and data are required. date may be null (dated now).
+ * correlationID may be null: the new id is then not reported.
+ */
+QV_API QVError QVAddOrvixCorrelationData(QVDeviceID sensorID, const char* sensorSerial,
+                                         QVDeviceID referenceSensorID,
+                                         const char* referenceSensorSerial,
+                                         const char* monitorProduct, const char* monitorSerial,
+                                         uint16_t rev, const QVOrvixCorrelationData* data,
+                                         const Pelta_Date* date, uint32_t* correlationID);
+
+/*
+ * QVGetOrvixCorrelationData: read an Orvix correlation record by its id.
+ *
+ * Reads the record stored under correlationID into *data.
+ *
+ * Returns:
+ *   QVSuccess      the record was read.
+ *   QVErrorFailed  no row has that id, data is null, the row is not an Orvix
+ *                  record (its first field is not exactly "Orvix"), or the
+ *                  database failed; *data untouched. A text that ends early
+ *                  fails too, after its complete parts (the header, values,
+ *                  groupSet) were stored.
+ */
+QV_API QVError QVGetOrvixCorrelationData(uint32_t correlationID, QVOrvixCorrelationData* data);
 
 /* ---- Correlation look-ups by minute and by data ---------------------- */
 
