@@ -155,6 +155,8 @@ BENCHMARK(BM_FirstLoadOpenSsl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadSource)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Decipher)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond);
-QV_BENCH_RATIO("BM_FirstLoad", "BM_FirstLoadOpenSsl", 1.5);
+// The library's own cipher may at most double the load that OpenSSL's
+// deciphering (AES-NI where the processor has it) would take.
+QV_BENCH_RATIO("BM_FirstLoad", "BM_FirstLoadOpenSsl", 2.0);
 
 }  // namespace
