@@ -32,20 +32,15 @@ CorrectorKey MakeKey(QVDeviceID id, const std::string& model, uint16_t rev)
     return CorrectorKey{CanonicalDeviceID(id), model, rev};
 }
 
-// The model is compared through Model(), a reference, so that a walk over a
-// long list copies no text.
-bool SameIdAndModel(const QVCorrector& c, QVDeviceID id, const std::string& model)
-{
-    return c.sensor_id == id && c.Model() == model;
-}
-
 // Matches a corrector of the key's device and model whose revision is at most
-// the key's.
+// the key's. The model is compared through Model(), a reference, and only
+// after the cheaper id and revision tests, so that a walk over a long list
+// copies no text.
 struct RecordKeyMatchAtMost {
     const CorrectorKey& key;
     bool operator()(const QVCorrector* c) const
     {
-        return SameIdAndModel(*c, key.id, key.model) && c->rev <= key.rev;
+        return c->sensor_id == key.id && c->rev <= key.rev && c->Model() == key.model;
     }
 };
 
@@ -54,7 +49,7 @@ struct RecordKeyMatchExact {
     const CorrectorKey& key;
     bool operator()(const QVCorrector* c) const
     {
-        return SameIdAndModel(*c, key.id, key.model) && c->rev == key.rev;
+        return c->sensor_id == key.id && c->rev == key.rev && c->Model() == key.model;
     }
 };
 
@@ -76,7 +71,7 @@ QVCorrector* FindCached(const std::vector<QVCorrector*>& cache, QVDeviceID id,
                         const std::string& model, uint16_t rev)
 {
     for (QVCorrector* c : cache)
-        if (SameIdAndModel(*c, id, model) && c->rev == rev)
+        if (c->sensor_id == id && c->rev == rev && c->Model() == model)
             return c;
     return nullptr;
 }
