@@ -172,6 +172,57 @@ QV_API int QVGetShift(QVCorrector* corrector, double* x, double* y);
 
 /* ---- Correction data: source, version and the plain corrector ------- */
 
+/*
+ * QVSetExternalCorrectionDataFilePath: choose a correction-data file.
+ *
+ * Sets the path of the file tried first when the correction data load, before
+ * `correction_data` beside the host executable and the built-in data. The
+ * data load once, on the first call that needs them; a path set after that
+ * changes nothing the library reports. The text "embedded:" names the
+ * built-in data; a relative path is taken from the current directory. Not
+ * safe while another thread is inside the library.
+ *
+ * Returns nothing. A null path is ignored and the earlier path stays; an
+ * empty text removes the path, so that the file beside the executable is
+ * tried first.
+ */
+QV_API void QVSetExternalCorrectionDataFilePath(const char* path);
+
+/*
+ * QVGetCorrectionDataSrc: where the correction data came from.
+ *
+ * Loads the correction data on the first call. Files larger than 64 MiB, and
+ * paths that name a directory, are passed over like files that do not open.
+ *
+ * Returns the source that loaded: the external path as it was set, the path
+ * of `correction_data` beside the host executable, or "embedded:" for the
+ * built-in data; "" when no source held valid data (every lookup then finds
+ * nothing). Never null; the text stays valid until the library unloads.
+ */
+QV_API const char* QVGetCorrectionDataSrc(void);
+
+/*
+ * QVGetCorrectionDataVersionStr: the version text of the correction data.
+ *
+ * Loads the correction data on the first call.
+ *
+ * Returns the version field of the loaded data's meta line. When no source
+ * loaded, the version of the last source whose meta line was valid, or "".
+ * Never null; the text stays valid until the library unloads.
+ */
+QV_API const char* QVGetCorrectionDataVersionStr(void);
+
+/*
+ * QVGetPlainCorrector: the plain corrector.
+ *
+ * Loads the correction data on the first call. The plain corrector clamps X,
+ * Y and Z at zero and computes the chromaticity; it applies no matrix and no
+ * shift, and exists whether or not any correction data loaded.
+ *
+ * Returns the same non-null handle on every call.
+ */
+QV_API QVCorrector* QVGetPlainCorrector(void);
+
 /* ---- Emission, paper-white and derived correctors -------------------- */
 
 /*

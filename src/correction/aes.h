@@ -15,16 +15,22 @@ unsigned AesRoundCount(uint32_t keyLength);
 // or 32.
 std::vector<unsigned char> AesExpandKey(const unsigned char* key, uint32_t keyLength);
 
-// Deciphers one 16-byte block with an expanded key. in and out may be equal.
+// Deciphers one 16-byte block with an expanded key from AesExpandKey. in and
+// out may be equal. Throws std::invalid_argument("Invalid key size") when
+// expandedKey has a size no key length expands to.
 void AesDecryptBlock(const std::vector<unsigned char>& expandedKey, const unsigned char* in,
                      unsigned char* out);
 
 // Deciphers a CBC ciphertext. The caller guarantees: output does not overlap
 // input (each block is chained to the intact ciphertext block before it); iv
-// is 16 bytes or null (null chains block 0 to nothing, as zeros would).
+// is 16 bytes, which may overlap output, or null (null chains block 0 to
+// nothing, as zeros would).
 // Without padCount every block is written (capacity >= length); with padCount
-// the last byte p of the plaintext is stored there, the last p bytes must all
-// equal p (p <= 16; 0 removes nothing) and length - p bytes are written.
+// (capacity >= length - 16 before deciphering, length - p after) the last
+// byte p of the plaintext is stored there, also when the padding is bad; the
+// last p bytes must all equal p (p <= 16; 0 removes nothing) and length - p
+// bytes are written. A failure at code 3 or 4 after deciphering leaves every
+// block but the last written.
 // Checks, in order; nothing is written before the first three pass:
 //   1  length is not a multiple of 16
 //   2  keyLength is not 16, 24 or 32

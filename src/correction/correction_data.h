@@ -59,17 +59,32 @@ public:
     std::string version;
 
 private:
+    // Tests, benchmarks and the fuzzer build stores of their own through it.
+    friend struct QVCorrectionDataAccess;
+
+    // Selects the constructor that builds the members and loads nothing.
+    struct Unloaded {};
+
     QVCorrectionData();
+    explicit QVCorrectionData(Unloaded);
 
     void Load();
     bool LoadFrom(const std::string& source);
     static std::vector<unsigned char> ReadSource(const std::string& source);
+    // Deciphers the bytes of one source and parses them: LoadFrom after the read.
+    bool LoadFromCiphertext(const std::vector<unsigned char>& ciphertext);
+    // Parses deciphered data up to its first NUL byte; false when a check fails.
+    bool ParseText(const std::vector<unsigned char>& plaintext);
 
     // The text format: the meta line, the header line, then one corrector per row.
     void ParseMetaData(std::istream& text);
     void ParseHeader(std::istream& text);
     void ParseRows(std::istream& text);
 };
+
+// The largest source that ReadSource reads: 64 MiB, a thousand times the size
+// of real correction data. A larger file is treated as one that cannot be read.
+constexpr uint64_t kMaxCorrectionDataSize = 64ull << 20;
 
 // The directory followed by "/correction_data".
 std::string MakeCorrectionDataPath(const std::string& directory);

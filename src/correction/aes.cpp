@@ -1,0 +1,269 @@
+// AES inverse cipher (FIPS-197) on four 32-bit column words, and the CBC
+// driver that deciphers the correction data.
+#include "correction/aes.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+constexpr uint32_t kBlock = 16;
+
+// FIPS-197 S-box (Figure 7), used by the key expansion.
+constexpr unsigned char kSBox[256] = {
+    0x63, 0x7c, 0x77, 0x7b, 0xf2, 0x6b, 0x6f, 0xc5, 0x30, 0x01, 0x67, 0x2b, 0xfe, 0xd7, 0xab, 0x76,
+    0xca, 0x82, 0xc9, 0x7d, 0xfa, 0x59, 0x47, 0xf0, 0xad, 0xd4, 0xa2, 0xaf, 0x9c, 0xa4, 0x72, 0xc0,
+    0xb7, 0xfd, 0x93, 0x26, 0x36, 0x3f, 0xf7, 0xcc, 0x34, 0xa5, 0xe5, 0xf1, 0x71, 0xd8, 0x31, 0x15,
+    0x04, 0xc7, 0x23, 0xc3, 0x18, 0x96, 0x05, 0x9a, 0x07, 0x12, 0x80, 0xe2, 0xeb, 0x27, 0xb2, 0x75,
+    0x09, 0x83, 0x2c, 0x1a, 0x1b, 0x6e, 0x5a, 0xa0, 0x52, 0x3b, 0xd6, 0xb3, 0x29, 0xe3, 0x2f, 0x84,
+    0x53, 0xd1, 0x00, 0xed, 0x20, 0xfc, 0xb1, 0x5b, 0x6a, 0xcb, 0xbe, 0x39, 0x4a, 0x4c, 0x58, 0xcf,
+    0xd0, 0xef, 0xaa, 0xfb, 0x43, 0x4d, 0x33, 0x85, 0x45, 0xf9, 0x02, 0x7f, 0x50, 0x3c, 0x9f, 0xa8,
+    0x51, 0xa3, 0x40, 0x8f, 0x92, 0x9d, 0x38, 0xf5, 0xbc, 0xb6, 0xda, 0x21, 0x10, 0xff, 0xf3, 0xd2,
+    0xcd, 0x0c, 0x13, 0xec, 0x5f, 0x97, 0x44, 0x17, 0xc4, 0xa7, 0x7e, 0x3d, 0x64, 0x5d, 0x19, 0x73,
+    0x60, 0x81, 0x4f, 0xdc, 0x22, 0x2a, 0x90, 0x88, 0x46, 0xee, 0xb8, 0x14, 0xde, 0x5e, 0x0b, 0xdb,
+    0xe0, 0x32, 0x3a, 0x0a, 0x49, 0x06, 0x24, 0x5c, 0xc2, 0xd3, 0xac, 0x62, 0x91, 0x95, 0xe4, 0x79,
+    0xe7, 0xc8, 0x37, 0x6d, 0x8d, 0xd5, 0x4e, 0xa9, 0x6c, 0x56, 0xf4, 0xea, 0x65, 0x7a, 0xae, 0x08,
+    0xba, 0x78, 0x25, 0x2e, 0x1c, 0xa6, 0xb4, 0xc6, 0xe8, 0xdd, 0x74, 0x1f, 0x4b, 0xbd, 0x8b, 0x8a,
+    0x70, 0x3e, 0xb5, 0x66, 0x48, 0x03, 0xf6, 0x0e, 0x61, 0x35, 0x57, 0xb9, 0x86, 0xc1, 0x1d, 0x9e,
+    0xe1, 0xf8, 0x98, 0x11, 0x69, 0xd9, 0x8e, 0x94, 0x9b, 0x1e, 0x87, 0xe9, 0xce, 0x55, 0x28, 0xdf,
+    0x8c, 0xa1, 0x89, 0x0d, 0xbf, 0xe6, 0x42, 0x68, 0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16,
+};
+
+// FIPS-197 inverse S-box (Figure 14), used by InvSubBytes.
+constexpr unsigned char kInvSBox[256] = {
+    0x52, 0x09, 0x6a, 0xd5, 0x30, 0x36, 0xa5, 0x38, 0xbf, 0x40, 0xa3, 0x9e, 0x81, 0xf3, 0xd7, 0xfb,
+    0x7c, 0xe3, 0x39, 0x82, 0x9b, 0x2f, 0xff, 0x87, 0x34, 0x8e, 0x43, 0x44, 0xc4, 0xde, 0xe9, 0xcb,
+    0x54, 0x7b, 0x94, 0x32, 0xa6, 0xc2, 0x23, 0x3d, 0xee, 0x4c, 0x95, 0x0b, 0x42, 0xfa, 0xc3, 0x4e,
+    0x08, 0x2e, 0xa1, 0x66, 0x28, 0xd9, 0x24, 0xb2, 0x76, 0x5b, 0xa2, 0x49, 0x6d, 0x8b, 0xd1, 0x25,
+    0x72, 0xf8, 0xf6, 0x64, 0x86, 0x68, 0x98, 0x16, 0xd4, 0xa4, 0x5c, 0xcc, 0x5d, 0x65, 0xb6, 0x92,
+    0x6c, 0x70, 0x48, 0x50, 0xfd, 0xed, 0xb9, 0xda, 0x5e, 0x15, 0x46, 0x57, 0xa7, 0x8d, 0x9d, 0x84,
+    0x90, 0xd8, 0xab, 0x00, 0x8c, 0xbc, 0xd3, 0x0a, 0xf7, 0xe4, 0x58, 0x05, 0xb8, 0xb3, 0x45, 0x06,
+    0xd0, 0x2c, 0x1e, 0x8f, 0xca, 0x3f, 0x0f, 0x02, 0xc1, 0xaf, 0xbd, 0x03, 0x01, 0x13, 0x8a, 0x6b,
+    0x3a, 0x91, 0x11, 0x41, 0x4f, 0x67, 0xdc, 0xea, 0x97, 0xf2, 0xcf, 0xce, 0xf0, 0xb4, 0xe6, 0x73,
+    0x96, 0xac, 0x74, 0x22, 0xe7, 0xad, 0x35, 0x85, 0xe2, 0xf9, 0x37, 0xe8, 0x1c, 0x75, 0xdf, 0x6e,
+    0x47, 0xf1, 0x1a, 0x71, 0x1d, 0x29, 0xc5, 0x89, 0x6f, 0xb7, 0x62, 0x0e, 0xaa, 0x18, 0xbe, 0x1b,
+    0xfc, 0x56, 0x3e, 0x4b, 0xc6, 0xd2, 0x79, 0x20, 0x9a, 0xdb, 0xc0, 0xfe, 0x78, 0xcd, 0x5a, 0xf4,
+    0x1f, 0xdd, 0xa8, 0x33, 0x88, 0x07, 0xc7, 0x31, 0xb1, 0x12, 0x10, 0x59, 0x27, 0x80, 0xec, 0x5f,
+    0x60, 0x51, 0x7f, 0xa9, 0x19, 0xb5, 0x4a, 0x0d, 0x2d, 0xe5, 0x7a, 0x9f, 0x93, 0xc9, 0x9c, 0xef,
+    0xa0, 0xe0, 0x3b, 0x4d, 0xae, 0x2a, 0xf5, 0xb0, 0xc8, 0xeb, 0xbb, 0x3c, 0x83, 0x53, 0x99, 0x61,
+    0x17, 0x2b, 0x04, 0x7e, 0xba, 0x77, 0xd6, 0x26, 0xe1, 0x69, 0x14, 0x63, 0x55, 0x21, 0x0c, 0x7d,
+};
+
+// Byte i of a block is row i mod 4 of column i div 4; row r of a column sits
+// in bits 8r to 8r + 7 of its word.
+inline uint32_t LoadColumn(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline void StoreColumn(uint32_t w, unsigned char* p)
+{
+    p[0] = static_cast<unsigned char>(w);
+    p[1] = static_cast<unsigned char>(w >> 8);
+    p[2] = static_cast<unsigned char>(w >> 16);
+    p[3] = static_cast<unsigned char>(w >> 24);
+}
+
+inline uint32_t RotateRight(uint32_t w, unsigned n) { return w >> n | w << (32 - n); }
+
+// xtime on the four bytes of a word at once: each byte times x in GF(2^8),
+//   xtime(b) = (b << 1) XOR (0x1B if bit 7 of b was set).
+inline uint32_t XTime(uint32_t w)
+{
+    const uint32_t high = (w >> 7) & 0x01010101u;
+    return ((w & 0x7f7f7f7fu) << 1) ^ (high << 4) ^ (high << 3) ^ (high << 1) ^ high;
+}
+
+// InvMixColumns of one column (FIPS-197 5.3.3): row r of the result is
+//   0E*a[r] + 0B*a[r+1] + 0D*a[r+2] + 09*a[r+3]   (rows mod 4),
+// with 0E = 8+4+2, 0B = 8+2+1, 0D = 8+4+1, 09 = 8+1 and 2a, 4a, 8a by
+// repeated xtime. Rotating a word right by 8r brings row r + k to row k.
+inline uint32_t InvMixColumn(uint32_t a)
+{
+    const uint32_t a2 = XTime(a);
+    const uint32_t a4 = XTime(a2);
+    const uint32_t a8 = XTime(a4);
+    const uint32_t a9 = a8 ^ a;
+    return (a8 ^ a4 ^ a2) ^ RotateRight(a9 ^ a2, 8) ^ RotateRight(a9 ^ a4, 16) ^
+           RotateRight(a9, 24);
+}
+
+// InvShiftRows then InvSubBytes for one result column c: row r moves r
+// columns to the right, so it comes from column c - r.
+inline uint32_t InvShiftSubColumn(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3)
+{
+    return uint32_t(kInvSBox[c0 & 0xff]) | uint32_t(kInvSBox[(c1 >> 8) & 0xff]) << 8 |
+           uint32_t(kInvSBox[(c2 >> 16) & 0xff]) << 16 | uint32_t(kInvSBox[c3 >> 24]) << 24;
+}
+
+// The inverse cipher (FIPS-197 5.3) on a state of column words; rk holds the
+// 4 x (nr + 1) round-key words.
+void DecryptColumns(const uint32_t* rk, unsigned nr, uint32_t s[4])
+{
+    uint32_t s0 = s[0] ^ rk[4 * nr], s1 = s[1] ^ rk[4 * nr + 1];
+    uint32_t s2 = s[2] ^ rk[4 * nr + 2], s3 = s[3] ^ rk[4 * nr + 3];
+    for (unsigned round = nr - 1; round > 0; --round) {
+        const uint32_t* k = rk + 4 * round;
+        const uint32_t t0 = InvShiftSubColumn(s0, s3, s2, s1) ^ k[0];
+        const uint32_t t1 = InvShiftSubColumn(s1, s0, s3, s2) ^ k[1];
+        const uint32_t t2 = InvShiftSubColumn(s2, s1, s0, s3) ^ k[2];
+        const uint32_t t3 = InvShiftSubColumn(s3, s2, s1, s0) ^ k[3];
+        s0 = InvMixColumn(t0);
+        s1 = InvMixColumn(t1);
+        s2 = InvMixColumn(t2);
+        s3 = InvMixColumn(t3);
+    }
+    s[0] = InvShiftSubColumn(s0, s3, s2, s1) ^ rk[0];
+    s[1] = InvShiftSubColumn(s1, s0, s3, s2) ^ rk[1];
+    s[2] = InvShiftSubColumn(s2, s1, s0, s3) ^ rk[2];
+    s[3] = InvShiftSubColumn(s3, s2, s1, s0) ^ rk[3];
+}
+
+// Deciphers the block at in into out (which may equal in) and XORs it with
+// the 16 bytes at chain unless chain is null.
+void DecryptChained(const uint32_t* rk, unsigned nr, const unsigned char* in,
+                    const unsigned char* chain, unsigned char* out)
+{
+    uint32_t s[4];
+    for (int c = 0; c < 4; ++c) s[c] = LoadColumn(in + 4 * c);
+    DecryptColumns(rk, nr, s);
+    if (chain != nullptr) {
+        for (int c = 0; c < 4; ++c) s[c] ^= LoadColumn(chain + 4 * c);
+    }
+    for (int c = 0; c < 4; ++c) StoreColumn(s[c], out + 4 * c);
+}
+
+// The round keys as column words, 4 x (Nr + 1) of them; returns Nr. Throws
+// std::invalid_argument for a size that no key length expands to.
+unsigned LoadRoundKeys(const std::vector<unsigned char>& expandedKey, uint32_t rk[60])
+{
+    const std::size_t size = expandedKey.size();
+    if (size != 176 && size != 208 && size != 240) throw std::invalid_argument("Invalid key size");
+    for (std::size_t i = 0; i < size / 4; ++i) rk[i] = LoadColumn(expandedKey.data() + 4 * i);
+    return static_cast<unsigned>(size / 16 - 1);
+}
+
+bool IsKeyLength(uint32_t keyLength) { return keyLength == 16 || keyLength == 24 || keyLength == 32; }
+
+}  // namespace
+
+unsigned AesRoundCount(uint32_t keyLength)
+{
+    switch (keyLength) {
+    case 16: return 10;
+    case 24: return 12;
+    case 32: return 14;
+    default: throw std::invalid_argument("Invalid key size");
+    }
+}
+
+// KeyExpansion (FIPS-197 5.2): the first Nk words are the key; each later
+// word w[i] = w[i - Nk] XOR temp, where temp is w[i - 1], taken through
+// RotWord, SubWord and XOR Rcon when i is a multiple of Nk, and through
+// SubWord alone when Nk > 6 and i mod Nk = 4. Rcon starts at 0x01 and is
+// multiplied by x (xtime) for each use: 01 02 04 08 10 20 40 80 1B 36.
+std::vector<unsigned char> AesExpandKey(const unsigned char* key, uint32_t keyLength)
+{
+    const unsigned nr = AesRoundCount(keyLength);
+    const unsigned nk = keyLength / 4;
+    const unsigned total = 4 * (nr + 1);
+    std::vector<unsigned char> w(4 * total);
+    std::memcpy(w.data(), key, keyLength);
+    unsigned char rcon = 0x01;
+    for (unsigned i = nk; i < total; ++i) {
+        unsigned char t[4];
+        std::memcpy(t, &w[4 * (i - 1)], 4);
+        if (i % nk == 0) {
+            const unsigned char first = t[0];
+            t[0] = static_cast<unsigned char>(kSBox[t[1]] ^ rcon);
+            t[1] = kSBox[t[2]];
+            t[2] = kSBox[t[3]];
+            t[3] = kSBox[first];
+            rcon = static_cast<unsigned char>((rcon << 1) ^ ((rcon & 0x80) ? 0x1b : 0x00));
+        } else if (nk > 6 && i % nk == 4) {
+            for (auto& b : t) b = kSBox[b];
+        }
+        for (unsigned j = 0; j < 4; ++j) {
+            w[4 * i + j] = static_cast<unsigned char>(w[4 * (i - nk) + j] ^ t[j]);
+        }
+    }
+    return w;
+}
+
+void AesDecryptBlock(const std::vector<unsigned char>& expandedKey, const unsigned char* in,
+                     unsigned char* out)
+{
+    uint32_t rk[60];
+    const unsigned nr = LoadRoundKeys(expandedKey, rk);
+    DecryptChained(rk, nr, in, nullptr, out);
+}
+
+uint32_t AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsigned char* key,
+                       uint32_t keyLength, const unsigned char* iv, unsigned char* output,
+                       uint32_t capacity, uint32_t* padCount)
+{
+    if (length % kBlock != 0) return 1;
+    if (!IsKeyLength(keyLength)) return 2;
+    const uint32_t needed = padCount != nullptr ? length - kBlock : length;
+    if (length == 0 || capacity < needed) return 3;
+
+    const std::vector<unsigned char> expandedKey = AesExpandKey(key, keyLength);
+    uint32_t rk[60];
+    const unsigned nr = LoadRoundKeys(expandedKey, rk);
+
+    // The vector may overlap the output, so block 0 chains to a copy of it.
+    unsigned char ivCopy[kBlock];
+    const unsigned char* chain = nullptr;
+    if (iv != nullptr) {
+        std::memcpy(ivCopy, iv, kBlock);
+        chain = ivCopy;
+    }
+    const uint32_t last = length - kBlock;
+    for (uint32_t offset = 0; offset < last; offset += kBlock) {
+        DecryptChained(rk, nr, input + offset, chain, output + offset);
+        chain = input + offset;
+    }
+    unsigned char scratch[kBlock];
+    DecryptChained(rk, nr, input + last, chain, scratch);
+
+    if (padCount == nullptr) {
+        std::memcpy(output + last, scratch, kBlock);
+        return 0;
+    }
+    const uint32_t pad = scratch[kBlock - 1];
+    *padCount = pad;
+    if (pad > kBlock) return 4;
+    for (uint32_t i = kBlock - pad; i < kBlock; ++i) {
+        if (scratch[i] != pad) return 4;
+    }
+    if (capacity < last + (kBlock - pad)) return 3;
+    std::memcpy(output + last, scratch, kBlock - pad);
+    return 0;
+}
+
+pvl::Result<std::vector<unsigned char>, pvl::Error> AesCbcDecryptToVector(
+    const unsigned char* input, uint32_t length, const std::vector<unsigned char>& key,
+    const unsigned char* iv)
+{
+    using Plain = pvl::Result<std::vector<unsigned char>, pvl::Error>;
+    std::vector<unsigned char> output(length);
+    uint32_t pad = 0;
+    const uint32_t code =
+        AesCbcDecrypt(input, length, key.data(), static_cast<uint32_t>(key.size()), iv,
+                      output.data(), static_cast<uint32_t>(output.size()), &pad);
+    switch (code) {
+    case 0: output.resize(length - pad); return Plain::Success(std::move(output));
+    case 1: return Plain::Failure(pvl::Error(QVErrorCipherLength));
+    case 2: return Plain::Failure(pvl::Error(QVErrorCipherKeySize));
+    case 3: return Plain::Failure(pvl::Error(QVErrorBufferTooSmall));
+    case 4: return Plain::Failure(pvl::Error(QVErrorCipherPadding));
+    default: return Plain::Failure(pvl::Error(QVErrorFailed));
+    }
+}
+
+pvl::Result<std::vector<unsigned char>, pvl::Error> AesCbcDecryptToVector(
+    const std::vector<unsigned char>& input, const std::vector<unsigned char>& key,
+    const unsigned char* iv)
+{
+    return AesCbcDecryptToVector(input.data(), static_cast<uint32_t>(input.size()), key, iv);
+}

@@ -1,0 +1,146 @@
+// The correction-data store: its one instance, its sources and their loading.
+#include "correction/correction_data.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <filesystem>
+
+#include "correction/aes.h"
+#include "correction/correction_data_key.h"
+#include "correction/embedded_correction_data.h"
+#include "foundation/directory.h"
+
+std::string ExternalCorrectionDataFilePath;
+
+namespace {
+
+const char kEmbeddedSource[] = "embedded:";
+
+}  // namespace
+
+QVCorrectionData& QVCorrectionData::Instance()
+{
+    // The runtime constructs it once, under its thread-safe initialisation;
+    // a construction that throws is retried by the next call.
+    static QVCorrectionData store;
+    return store;
+}
+
+QVCorrectionData::QVCorrectionData(Unloaded)
+    : plainCorrector(QVDeviceID{}, std::string(), QVDeviceID{}, std::string(), std::string(),
+                     std::string(), 0)
+{
+}
+
+QVCorrectionData::QVCorrectionData() : QVCorrectionData(Unloaded{})
+{
+    Load();
+}
+
+QVCorrectionData::~QVCorrectionData()
+{
+    DeleteCorrectors(emission2DegCorrectors.begin(), emission2DegCorrectors.end());
+    DeleteCorrectors(emission10DegCorrectors.begin(), emission10DegCorrectors.end());
+    DeleteCorrectors(paperWhite2DegCorrectors.begin(), paperWhite2DegCorrectors.end());
+    DeleteCorrectors(paperWhite10DegCorrectors.begin(), paperWhite10DegCorrectors.end());
+    DeleteCorrectors(cached10DegFor2Deg.begin(), cached10DegFor2Deg.end());
+    DeleteCorrectors(cachedPlainFor2Deg.begin(), cachedPlainFor2Deg.end());
+    DeleteCorrectors(cached2DegFor10Deg.begin(), cached2DegFor10Deg.end());
+    DeleteCorrectors(cachedPlainFor10Deg.begin(), cachedPlainFor10Deg.end());
+}
+
+void QVCorrectionData::Load()
+{
+    const std::string directory = TryGetProcessImageDirectory().ValueOr(std::string());
+    const std::string candidates[] = {
+        ExternalCorrectionDataFilePath,
+        MakeCorrectionDataPath(directory),
+        kEmbeddedSource,
+    };
+    for (const std::string& candidate : candidates) {
+        if (candidate.empty())
+            continue;
+        if (LoadFrom(candidate)) {
+            source = candidate;
+            return;
+        }
+    }
+}
+
+bool QVCorrectionData::LoadFrom(const std::string& candidate)
+{
+    const std::vector<unsigned char> bytes = ReadSource(candidate);
+    if (bytes.empty())
+        return false;
+    return LoadFromCiphertext(bytes);
+}
+
+bool QVCorrectionData::LoadFromCiphertext(const std::vector<unsigned char>& ciphertext)
+{
+    const CorrectionDataKey key = BuildCorrectionDataKey();
+    const auto plaintext = AesCbcDecryptToVector(ciphertext, key.key, key.iv.data());
+    if (!plaintext.IsOk())
+        return false;
+    return ParseText(plaintext.Value());
+}
+
+bool QVCorrectionData::ParseText(const std::vector<unsigned char>& plaintext)
+{
+    // The text ends at the first NUL byte, or with the data.
+    std::string text(plaintext.begin(), plaintext.end());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    std::stringstream stream(std::move(text));
+    try {
+        ParseMetaData(stream);
+        ParseHeader(stream);
+        ParseRows(stream);
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+    return true;
+}
+
+std::vector<unsigned char> QVCorrectionData::ReadSource(const std::string& candidate)
+{
+    if (candidate.empty() || candidate == kEmbeddedSource)
+        return std::vector<unsigned char>(EmbeddedCorrectionData,
+                                          EmbeddedCorrectionData + EmbeddedCorrectionDataSize);
+
+    // A directory opens as a stream on Linux, and seeking to its end can
+    // report a huge size: it is a source that does not open.
+    std::error_code error;
+    if (std::filesystem::is_directory(candidate, error))
+        return {};
+    std::ifstream file(candidate, std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return {};
+
+    uint64_t size = 0;
+    std::ifstream measure(candidate, std::ios::in | std::ios::binary);
+    if (measure.is_open()) {
+        const std::streamoff start = measure.tellg();
+        measure.seekg(0, std::ios::end);
+        const std::streamoff end = measure.tellg();
+        if (start >= 0 && end > start)
+            size = static_cast<uint64_t>(end - start);
+    }
+    if (size > kMaxCorrectionDataSize)
+        return {};
+
+    // A short read leaves zeros at the end; the decipher or the parse then
+    // refuses the data.
+    std::vector<unsigned char> bytes(static_cast<size_t>(size), 0);
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+    return bytes;
+}
+
+std::string MakeCorrectionDataPath(const std::string& directory)
+{
+    static const char kName[] = "/correction_data";
+    std::string path;
+    path.reserve(directory.size() + sizeof kName - 1);
+    path.append(directory).append(kName);
+    return path;
+}

@@ -1,0 +1,27 @@
+// Corrector-family exports of the correction-data store: the external path,
+// the source and version of the loaded data, and the plain corrector.
+#include <qvcorrector.h>
+
+#include "correction/correction_data.h"
+
+QV_API void QVSetExternalCorrectionDataFilePath(const char* path)
+{
+    if (path == nullptr)
+        return;
+    ExternalCorrectionDataFilePath = path;
+}
+
+QV_API const char* QVGetCorrectionDataSrc(void)
+{
+    return QVCorrectionData::Instance().source.c_str();
+}
+
+QV_API const char* QVGetCorrectionDataVersionStr(void)
+{
+    return QVCorrectionData::Instance().version.c_str();
+}
+
+QV_API QVCorrector* QVGetPlainCorrector(void)
+{
+    return &QVCorrectionData::Instance().plainCorrector;
+}

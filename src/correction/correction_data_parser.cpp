@@ -1,0 +1,89 @@
+// The correction-data text: a meta line, a header line, then one corrector per
+// comma-separated row. Lines end at a line feed only; a carriage return is an
+// ordinary character and stays in the line.
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "correction/correction_data.h"
+#include "foundation/from_string.h"
+#include "foundation/split.h"
+
+namespace {
+
+const char kDataFormatUuid[] = "3F92AF09-00AB-4CB6-80A2-C92DAD3493A2";
+const char kHeaderLine[] =
+    "model,serial,rev,type,sensor_id,sensor_serial,ref_sensor_id,ref_sensor_serial,"
+    "m00,m01,m02,m10,m11,m12,m20,m21,m22,desc";
+
+// A row needs every column up to m22; desc and anything after it are ignored.
+constexpr size_t kMinRowFields = 17;
+
+}  // namespace
+
+void QVCorrectionData::ParseMetaData(std::istream& text)
+{
+    std::string line;
+    std::getline(text, line, '\n');
+    std::vector<std::string> fields = Split(line, ",");
+    if (fields.size() < 2)
+        throw std::invalid_argument("Meta data format is invalid.");
+    if (fields[0] != kDataFormatUuid)
+        throw std::invalid_argument("Data UUID is invalid");
+    version = std::move(fields[1]);
+}
+
+void QVCorrectionData::ParseHeader(std::istream& text)
+{
+    std::string line;
+    std::getline(text, line, '\n');
+    if (line != kHeaderLine)
+        throw std::invalid_argument("Unexcepted data");
+}
+
+void QVCorrectionData::ParseRows(std::istream& text)
+{
+    std::string line;
+    for (;;) {
+        std::getline(text, line, '\n');
+        // Text after the last line feed is never a row.
+        if (text.eof())
+            return;
+        const std::vector<std::string> f = Split(line, ",");
+        if (f.size() < kMinRowFields)
+            continue;
+
+        const std::string& model = f[0];
+        const std::string& serial = f[1];
+        const auto rev = FromString<unsigned short>(f[2]);
+        const std::string& type = f[3];
+        const auto sensor_id = static_cast<QVDeviceID>(FromString<int>(f[4]));
+        const std::string& sensor_serial = f[5];
+        const auto ref_sensor_id = static_cast<QVDeviceID>(FromString<int>(f[6]));
+        const std::string& ref_sensor_serial = f[7];
+        double m[9];
+        for (int i = 0; i < 9; ++i)
+            m[i] = FromString<double>(f[8 + i]);
+
+        std::vector<QVCorrector*>* list = nullptr;
+        std::unique_ptr<QVCorrector> corrector;
+        if (type == "2deg" || type == "10deg") {
+            list = type == "2deg" ? &emission2DegCorrectors : &emission10DegCorrectors;
+            corrector = std::make_unique<QVMatrixCorrector>(
+                sensor_id, sensor_serial, ref_sensor_id, ref_sensor_serial, model, serial, rev,
+                m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
+        } else if (type == "pw2deg" || type == "pw10deg") {
+            list = type == "pw2deg" ? &paperWhite2DegCorrectors : &paperWhite10DegCorrectors;
+            // The paper-white shifts are m00 and m01; the other numbers are dropped.
+            corrector = std::make_unique<QVShiftCorrector>(sensor_id, sensor_serial,
+                                                           ref_sensor_id, ref_sensor_serial,
+                                                           model, serial, rev, m[0], m[1]);
+        } else {
+            continue;
+        }
+        // Ownership passes to the list only once the append has succeeded.
+        list->push_back(corrector.get());
+        corrector.release();
+    }
+}
