@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "correction/correction_data.h"
+#include "correction_data_access.h"
 #include "ratio.h"
 
 namespace {
@@ -46,17 +48,18 @@ const Key& Target() { return Keys().back(); }
 // cache of plain correctors for 2-degree values one derived corrector per key.
 QVCorrectionData& Store()
 {
-    static QVCorrectionData& data = [] () -> QVCorrectionData& {
-        QVCorrectionData& d = QVCorrectionData::Instance();
+    static const std::unique_ptr<QVCorrectionData> data = [] {
+        std::unique_ptr<QVCorrectionData> store = QVCorrectionDataAccess::MakeUnloaded();
+        QVCorrectionData& d = *store;
         for (const Key& k : Keys())
             d.emission2DegCorrectors.push_back(new QVMatrixCorrector(
                 k.id, "S-1", QVDeviceID(1), "R-1", k.model, "", k.rev, 0.9, 0.1, 0.02, 0.05,
                 1.1, 0.0, 0.01, 0.03, 0.95));
         for (const Key& k : Keys())
             d.GetPlainCorrectorFor2DegCorrectedMeasurement(k.id, k.model, k.rev);
-        return d;
+        return store;
     }();
-    return data;
+    return *data;
 }
 
 // The baseline: the first key equal to the request, testing the fields in the

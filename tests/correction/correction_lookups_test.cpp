@@ -7,6 +7,7 @@
 
 #include "case_name.h"
 #include "correction/correction_data.h"
+#include "correction_data_access.h"
 
 namespace {
 
@@ -57,36 +58,17 @@ const DerivedCase kDerived[] = {
      &QVCorrectionData::cachedPlainFor10Deg, false, true, false},
 };
 
-// Empties every list of the store before and after each test, so that the
-// tests see only the rows they add.
+// Each test fills a store of its own, with nothing loaded.
 class DerivedLookupTest : public testing::TestWithParam<DerivedCase> {
 protected:
-    void SetUp() override { Clear(); }
-    void TearDown() override { Clear(); }
-
-    static void Clear()
-    {
-        for (auto list : {&QVCorrectionData::emission2DegCorrectors,
-                          &QVCorrectionData::emission10DegCorrectors,
-                          &QVCorrectionData::paperWhite2DegCorrectors,
-                          &QVCorrectionData::paperWhite10DegCorrectors,
-                          &QVCorrectionData::cached10DegFor2Deg,
-                          &QVCorrectionData::cachedPlainFor2Deg,
-                          &QVCorrectionData::cached2DegFor10Deg,
-                          &QVCorrectionData::cachedPlainFor10Deg}) {
-            std::vector<QVCorrector*>& v = data.*list;
-            DeleteCorrectors(v.begin(), v.end());
-            v.clear();
-        }
-    }
-
     QVCorrector* Get(QVDeviceID id, const std::string& model, uint16_t rev)
     {
         return (data.*GetParam().lookup)(id, model, rev);
     }
     std::vector<QVCorrector*>& Cache() { return data.*GetParam().cache; }
 
-    static inline QVCorrectionData& data = QVCorrectionData::Instance();
+    std::unique_ptr<QVCorrectionData> store = QVCorrectionDataAccess::MakeUnloaded();
+    QVCorrectionData& data = *store;
 };
 
 TEST_P(DerivedLookupTest, CarriesTheRequestNotTheRows)
