@@ -57,7 +57,8 @@ Elements Inverse(const Elements& a)
         const int r0 = (i + 1) % 3, r1 = (i + 2) % 3, c0 = (j + 1) % 3, c1 = (j + 2) % 3;
         return m(r0, c0) * m(r1, c1) - m(r0, c1) * m(r1, c0);
     };
-    const double det = m(0, 0) * cofactor(0, 0) + m(0, 1) * cofactor(0, 1) + m(0, 2) * cofactor(0, 2);
+    const double det =
+        m(0, 0) * cofactor(0, 0) + m(0, 1) * cofactor(0, 1) + m(0, 2) * cofactor(0, 2);
     Elements r;
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
