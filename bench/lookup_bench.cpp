@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "correction/correction_data.h"
-#include "correction_data_access.h"
+#include "tests/correction/correction_data_access.h"
 #include "ratio.h"
 
 namespace {

@@ -64,82 +64,110 @@ inline void StoreColumn(uint32_t w, unsigned char* p)
     p[3] = static_cast<unsigned char>(w >> 24);
 }
 
-inline uint32_t RotateRight(uint32_t w, unsigned n) { return w >> n | w << (32 - n); }
+// The four column words of a state side by side, so that xtime and
+// InvMixColumns work on all four columns at once.
+using Columns = uint32_t __attribute__((vector_size(16)));
 
-// xtime on the four bytes of a word at once: each byte times x in GF(2^8),
+inline Columns RotateRight(Columns w, int n) { return w >> n | w << (32 - n); }
+
+// xtime on every byte of the state at once: each byte times x in GF(2^8),
 //   xtime(b) = (b << 1) XOR (0x1B if bit 7 of b was set).
-inline uint32_t XTime(uint32_t w)
+// high - (high >> 7) turns each set bit 7 into 0x7F in its own byte, which
+// the mask cuts down to 0x1B.
+inline Columns XTime(Columns w)
 {
-    const uint32_t high = (w >> 7) & 0x01010101u;
-    return ((w & 0x7f7f7f7fu) << 1) ^ (high << 4) ^ (high << 3) ^ (high << 1) ^ high;
+    const Columns high = w & 0x80808080u;
+    return ((w & 0x7f7f7f7fu) << 1) ^ ((high - (high >> 7)) & 0x1b1b1b1bu);
 }
 
-// InvMixColumns of one column (FIPS-197 5.3.3): row r of the result is
-//   0E*a[r] + 0B*a[r+1] + 0D*a[r+2] + 09*a[r+3]   (rows mod 4),
-// with 0E = 8+4+2, 0B = 8+2+1, 0D = 8+4+1, 09 = 8+1 and 2a, 4a, 8a by
-// repeated xtime. Rotating a word right by 8r brings row r + k to row k.
-inline uint32_t InvMixColumn(uint32_t a)
+// InvMixColumns (FIPS-197 5.3.3): row r of each result column is
+//   0E*a[r] + 0B*a[r+1] + 0D*a[r+2] + 09*a[r+3]   (rows mod 4).
+// That matrix is the MixColumns matrix (rows rotations of 02 03 01 01) times
+// the matrix whose rows are rotations of 05 00 04 00, so
+//   b[r] = a[r] + 04*(a[r] + a[r+2])                     (two xtimes)
+//   out[r] = 02*(b[r] + b[r+1]) + b[r+1] + b[r+2] + b[r+3]  (one xtime)
+// which takes three xtimes in all. Rotating a column word right by 8k brings
+// row r + k to row r.
+inline Columns InvMixColumns(Columns a)
 {
-    const uint32_t a2 = XTime(a);
-    const uint32_t a4 = XTime(a2);
-    const uint32_t a8 = XTime(a4);
-    const uint32_t a9 = a8 ^ a;
-    return (a8 ^ a4 ^ a2) ^ RotateRight(a9 ^ a2, 8) ^ RotateRight(a9 ^ a4, 16) ^
-           RotateRight(a9, 24);
+    const Columns b = a ^ XTime(XTime(a ^ RotateRight(a, 16)));
+    const Columns next = RotateRight(b, 8);
+    const Columns pairs = b ^ next;  // b[r] + b[r+1]
+    return XTime(pairs) ^ next ^ RotateRight(pairs, 16);
 }
 
-// InvShiftRows then InvSubBytes for one result column c: row r moves r
-// columns to the right, so it comes from column c - r.
+// InvShiftRows then InvSubBytes for one result column: row r moves r columns
+// to the right, so row r of column c comes from column c - r.
 inline uint32_t InvShiftSubColumn(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3)
 {
     return uint32_t(kInvSBox[c0 & 0xff]) | uint32_t(kInvSBox[(c1 >> 8) & 0xff]) << 8 |
            uint32_t(kInvSBox[(c2 >> 16) & 0xff]) << 16 | uint32_t(kInvSBox[c3 >> 24]) << 24;
 }
 
-// The inverse cipher (FIPS-197 5.3) on a state of column words; rk holds the
-// 4 x (nr + 1) round-key words.
-void DecryptColumns(const uint32_t* rk, unsigned nr, uint32_t s[4])
+inline Columns InvShiftSub(Columns s)
 {
-    uint32_t s0 = s[0] ^ rk[4 * nr], s1 = s[1] ^ rk[4 * nr + 1];
-    uint32_t s2 = s[2] ^ rk[4 * nr + 2], s3 = s[3] ^ rk[4 * nr + 3];
+    const uint32_t s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
+    return Columns{InvShiftSubColumn(s0, s3, s2, s1), InvShiftSubColumn(s1, s0, s3, s2),
+                   InvShiftSubColumn(s2, s1, s0, s3), InvShiftSubColumn(s3, s2, s1, s0)};
+}
+
+inline Columns LoadColumns(const unsigned char* p)
+{
+    return Columns{LoadColumn(p), LoadColumn(p + 4), LoadColumn(p + 8), LoadColumn(p + 12)};
+}
+
+inline void StoreColumns(Columns s, unsigned char* p)
+{
+    for (int c = 0; c < 4; ++c) StoreColumn(s[c], p + 4 * c);
+}
+
+// The inverse cipher (FIPS-197 5.3); rk holds the nr + 1 round keys.
+Columns DecryptColumns(const Columns* rk, unsigned nr, Columns s)
+{
+    s ^= rk[nr];
     for (unsigned round = nr - 1; round > 0; --round) {
-        const uint32_t* k = rk + 4 * round;
-        const uint32_t t0 = InvShiftSubColumn(s0, s3, s2, s1) ^ k[0];
-        const uint32_t t1 = InvShiftSubColumn(s1, s0, s3, s2) ^ k[1];
-        const uint32_t t2 = InvShiftSubColumn(s2, s1, s0, s3) ^ k[2];
-        const uint32_t t3 = InvShiftSubColumn(s3, s2, s1, s0) ^ k[3];
-        s0 = InvMixColumn(t0);
-        s1 = InvMixColumn(t1);
-        s2 = InvMixColumn(t2);
-        s3 = InvMixColumn(t3);
+        s = InvMixColumns(InvShiftSub(s) ^ rk[round]);
     }
-    s[0] = InvShiftSubColumn(s0, s3, s2, s1) ^ rk[0];
-    s[1] = InvShiftSubColumn(s1, s0, s3, s2) ^ rk[1];
-    s[2] = InvShiftSubColumn(s2, s1, s0, s3) ^ rk[2];
-    s[3] = InvShiftSubColumn(s3, s2, s1, s0) ^ rk[3];
+    return InvShiftSub(s) ^ rk[0];
+}
+
+// Deciphers the two blocks at in into out, chaining the first to the 16
+// bytes at chain (nothing when null) and the second to the first ciphertext
+// block. The two are independent, so the processor overlaps the byte lookups
+// of one with the column arithmetic of the other.
+void DecryptTwoChained(const Columns* rk, unsigned nr, const unsigned char* in,
+                       const unsigned char* chain, unsigned char* out)
+{
+    Columns a = LoadColumns(in) ^ rk[nr];
+    Columns b = LoadColumns(in + kBlock) ^ rk[nr];
+    for (unsigned round = nr - 1; round > 0; --round) {
+        a = InvMixColumns(InvShiftSub(a) ^ rk[round]);
+        b = InvMixColumns(InvShiftSub(b) ^ rk[round]);
+    }
+    a = InvShiftSub(a) ^ rk[0];
+    b = InvShiftSub(b) ^ rk[0] ^ LoadColumns(in);
+    if (chain != nullptr) a ^= LoadColumns(chain);
+    StoreColumns(a, out);
+    StoreColumns(b, out + kBlock);
 }
 
 // Deciphers the block at in into out (which may equal in) and XORs it with
 // the 16 bytes at chain unless chain is null.
-void DecryptChained(const uint32_t* rk, unsigned nr, const unsigned char* in,
+void DecryptChained(const Columns* rk, unsigned nr, const unsigned char* in,
                     const unsigned char* chain, unsigned char* out)
 {
-    uint32_t s[4];
-    for (int c = 0; c < 4; ++c) s[c] = LoadColumn(in + 4 * c);
-    DecryptColumns(rk, nr, s);
-    if (chain != nullptr) {
-        for (int c = 0; c < 4; ++c) s[c] ^= LoadColumn(chain + 4 * c);
-    }
-    for (int c = 0; c < 4; ++c) StoreColumn(s[c], out + 4 * c);
+    Columns s = DecryptColumns(rk, nr, LoadColumns(in));
+    if (chain != nullptr) s ^= LoadColumns(chain);
+    StoreColumns(s, out);
 }
 
-// The round keys as column words, 4 x (Nr + 1) of them; returns Nr. Throws
+// The Nr + 1 round keys as column words; returns Nr. Throws
 // std::invalid_argument for a size that no key length expands to.
-unsigned LoadRoundKeys(const std::vector<unsigned char>& expandedKey, uint32_t rk[60])
+unsigned LoadRoundKeys(const std::vector<unsigned char>& expandedKey, Columns rk[15])
 {
     const std::size_t size = expandedKey.size();
     if (size != 176 && size != 208 && size != 240) throw std::invalid_argument("Invalid key size");
-    for (std::size_t i = 0; i < size / 4; ++i) rk[i] = LoadColumn(expandedKey.data() + 4 * i);
+    for (std::size_t i = 0; i < size / 16; ++i) rk[i] = LoadColumns(expandedKey.data() + 16 * i);
     return static_cast<unsigned>(size / 16 - 1);
 }
 
@@ -193,7 +221,7 @@ std::vector<unsigned char> AesExpandKey(const unsigned char* key, uint32_t keyLe
 void AesDecryptBlock(const std::vector<unsigned char>& expandedKey, const unsigned char* in,
                      unsigned char* out)
 {
-    uint32_t rk[60];
+    Columns rk[15];
     const unsigned nr = LoadRoundKeys(expandedKey, rk);
     DecryptChained(rk, nr, in, nullptr, out);
 }
@@ -208,7 +236,7 @@ uint32_t AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsign
     if (length == 0 || capacity < needed) return 3;
 
     const std::vector<unsigned char> expandedKey = AesExpandKey(key, keyLength);
-    uint32_t rk[60];
+    Columns rk[15];
     const unsigned nr = LoadRoundKeys(expandedKey, rk);
 
     // The vector may overlap the output, so block 0 chains to a copy of it.
@@ -219,7 +247,12 @@ uint32_t AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsign
         chain = ivCopy;
     }
     const uint32_t last = length - kBlock;
-    for (uint32_t offset = 0; offset < last; offset += kBlock) {
+    uint32_t offset = 0;
+    for (; offset + 2 * kBlock <= last; offset += 2 * kBlock) {
+        DecryptTwoChained(rk, nr, input + offset, chain, output + offset);
+        chain = input + offset + kBlock;
+    }
+    if (offset < last) {
         DecryptChained(rk, nr, input + offset, chain, output + offset);
         chain = input + offset;
     }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "correction/correction_data.h"
-#include "foundation/from_string.h"
+#include "foundation/from_string_fast.h"
 #include "foundation/split.h"
 
 namespace {
@@ -56,15 +56,17 @@ void QVCorrectionData::ParseRows(std::istream& text)
 
         const std::string& model = f[0];
         const std::string& serial = f[1];
-        const auto rev = FromString<unsigned short>(f[2]);
+        const auto rev = FromStringFast<unsigned short>(f[2]);
         const std::string& type = f[3];
-        const auto sensor_id = static_cast<QVDeviceID>(FromString<int>(f[4]));
+        const auto sensor_id = static_cast<QVDeviceID>(FromStringFast<int>(f[4]));
         const std::string& sensor_serial = f[5];
-        const auto ref_sensor_id = static_cast<QVDeviceID>(FromString<int>(f[6]));
+        const auto ref_sensor_id = static_cast<QVDeviceID>(FromStringFast<int>(f[6]));
         const std::string& ref_sensor_serial = f[7];
+        // FromStringFast gives what FromString gives, without a stream for
+        // the plain numbers that make up nearly all of the data.
         double m[9];
         for (int i = 0; i < 9; ++i)
-            m[i] = FromString<double>(f[8 + i]);
+            m[i] = FromStringFast<double>(f[8 + i]);
 
         std::vector<QVCorrector*>* list = nullptr;
         std::unique_ptr<QVCorrector> corrector;

@@ -1,8 +1,12 @@
 #include "foundation/split.h"
 
+#include <algorithm>
+
 std::vector<std::string> Split(const std::string& text, const std::string& delimiter)
 {
     std::vector<std::string> fields;
+    // One allocation for the list: n delimiters give n + 1 fields.
+    fields.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), delimiter[0])) + 1);
     std::string::size_type start = 0;
     for (auto at = text.find(delimiter, start); at != std::string::npos;
          at = text.find(delimiter, start)) {

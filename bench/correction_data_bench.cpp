@@ -1,0 +1,162 @@
+// The whole first load of a 70,560-byte correction-data source (read,
+// decipher, parse) beside the same load with OpenSSL's EVP deciphering in
+// place of the library's cipher; and the three steps alone.
+#include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ratio.h"
+#include "tests/correction/correction_data_access.h"
+
+#include "correction/aes.h"
+#include "correction/correction_data_key.h"
+
+namespace {
+
+using Access = QVCorrectionDataAccess;
+using Bytes = std::vector<unsigned char>;
+
+constexpr size_t kSourceSize = 70560;
+
+// The sample's meta line and header, then its rows over and over, then one
+// short line (skipped by the parser) to reach kSourceSize - 1 bytes, so that
+// the padding adds one byte.
+Bytes MakeText()
+{
+    std::ifstream sample(QV_SAMPLE_TEXT, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(sample, line);)
+        lines.push_back(line + "\n");
+    if (lines.size() < 3)
+        throw std::runtime_error("no sample text at " QV_SAMPLE_TEXT);
+    std::string text = lines[0] + lines[1];
+    const size_t want = kSourceSize - 1;
+    for (size_t i = 2;; i = i + 1 < lines.size() ? i + 1 : 2) {
+        if (text.size() + lines[i].size() + 2 > want)
+            break;
+        text += lines[i];
+    }
+    text += std::string(want - text.size() - 1, '#') + "\n";
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes OpenSslCbc(bool encipher, const Bytes& in)
+{
+    const CorrectionDataKey k = BuildCorrectionDataKey();
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    Bytes out(in.size() + 16);
+    int n = 0, tail = 0;
+    EVP_CipherInit_ex(ctx, EVP_aes_256_cbc(), nullptr, k.key.data(), k.iv.data(), encipher);
+    EVP_CipherUpdate(ctx, out.data(), &n, in.data(), static_cast<int>(in.size()));
+    EVP_CipherFinal_ex(ctx, out.data() + n, &tail);
+    EVP_CIPHER_CTX_free(ctx);
+    out.resize(static_cast<size_t>(n + tail));
+    return out;
+}
+
+const Bytes& PlainText()
+{
+    static const Bytes text = MakeText();
+    return text;
+}
+
+const Bytes& CipherText()
+{
+    static const Bytes cipher = [] {
+        Bytes c = OpenSslCbc(true, PlainText());
+        if (c.size() != kSourceSize)
+            throw std::runtime_error("the source is not 70,560 bytes");
+        return c;
+    }();
+    return cipher;
+}
+
+void RemoveSource();
+
+// The source as a file in the current folder, written once and removed at
+// exit. The name is a plain array, so that it outlives the exit handler.
+const char* SourcePath()
+{
+    static char path[64];
+    static const bool written = [] {
+        std::snprintf(path, sizeof path, "correction_data_bench_%d", static_cast<int>(::getpid()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(CipherText().data()),
+                   static_cast<std::streamsize>(CipherText().size()));
+        return std::atexit(RemoveSource) == 0;
+    }();
+    (void)written;
+    return path;
+}
+
+void RemoveSource()
+{
+    std::remove(SourcePath());
+}
+
+// A fresh store per iteration; its destruction is not timed.
+template <class Load>
+void Run(benchmark::State& state, Load load)
+{
+    for (auto _ : state) {
+        auto store = Access::MakeUnloaded();
+        if (!load(*store))
+            state.SkipWithError("the source did not load");
+        benchmark::DoNotOptimize(store->emission2DegCorrectors.data());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSourceSize));
+}
+
+void BM_FirstLoad(benchmark::State& state)
+{
+    Run(state, [](QVCorrectionData& d) { return Access::LoadFrom(d, SourcePath()); });
+}
+
+void BM_FirstLoadOpenSsl(benchmark::State& state)
+{
+    Run(state, [](QVCorrectionData& d) {
+        return Access::ParseText(d, OpenSslCbc(false, Access::ReadSource(SourcePath())));
+    });
+}
+
+void BM_ReadSource(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Access::ReadSource(SourcePath()).data());
+}
+
+void BM_Decipher(benchmark::State& state)
+{
+    const CorrectionDataKey k = BuildCorrectionDataKey();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(AesCbcDecryptToVector(CipherText(), k.key, k.iv.data()).IsOk());
+}
+
+void BM_Parse(benchmark::State& state)
+{
+    Run(state, [](QVCorrectionData& d) { return Access::ParseText(d, PlainText()); });
+}
+
+BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstLoadOpenSsl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadSource)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Decipher)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond);
+// The library's own cipher may at most double the load that OpenSSL's
+// deciphering (AES-NI where the processor has it) would take.
+QV_BENCH_RATIO("BM_FirstLoad", "BM_FirstLoadOpenSsl", 2.0);
+
+}  // namespace

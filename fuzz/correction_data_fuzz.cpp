@@ -1,0 +1,48 @@
+// Feeds arbitrary bytes through the correction-data load: once as a source
+// (decipher, then parse), once as deciphered text (parse alone). Each input
+// runs on stores of its own, which are destroyed afterwards, so that leaks
+// and bad frees show. The number reader of the parser must also agree with
+// FromString on every field of the input.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/from_string.h"
+#include "foundation/from_string_fast.h"
+#include "foundation/split.h"
+#include "tests/correction/correction_data_access.h"
+
+namespace {
+
+template <class T>
+void CheckAgrees(const std::string& field)
+{
+    const T slow = FromString<T>(field);
+    const T fast = FromStringFast<T>(field);
+    if (std::memcmp(&slow, &fast, sizeof slow) != 0)
+        std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::vector<unsigned char> bytes(data, data + size);
+    {
+        auto store = QVCorrectionDataAccess::MakeUnloaded();
+        QVCorrectionDataAccess::LoadFromCiphertext(*store, bytes);
+    }
+    {
+        auto store = QVCorrectionDataAccess::MakeUnloaded();
+        QVCorrectionDataAccess::ParseText(*store, bytes);
+    }
+    for (const std::string& field : Split(std::string(bytes.begin(), bytes.end()), ",")) {
+        CheckAgrees<double>(field);
+        CheckAgrees<int>(field);
+        CheckAgrees<unsigned short>(field);
+    }
+    return 0;
+}
