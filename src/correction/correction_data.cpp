@@ -1,11 +1,11 @@
 // The correction-data store: its one instance, its sources and their loading.
 #include "correction/correction_data.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <filesystem>
 
 #include "correction/aes.h"
 #include "correction/correction_data_key.h"
