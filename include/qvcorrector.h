@@ -225,6 +225,133 @@ QV_API QVCorrector* QVGetPlainCorrector(void);
 
 /* ---- Emission, paper-white and derived correctors -------------------- */
 
+/*
+ * The lookups below take `kind` where they need one: 0 for the 2-degree
+ * observer, 1 for the 10-degree observer; any other kind finds nothing.
+ * They search the correction data under the device id the request gives,
+ * except that 7 is searched as 5, 13 as 12 and 18 as 17; a data row whose
+ * sensor id is 7, 13 or 18 is never found. The model must match the row's
+ * byte for byte (case and spaces count). Each export loads
+ * the correction data on its first call, before it looks at any argument.
+ */
+
+/*
+ * QVGetEmissionCorrector: the emission corrector of a device, monitor model
+ * and revision.
+ *
+ * Searches the 2-degree rows (kind 0) or the 10-degree rows (kind 1) of the
+ * device and model, in row order. The first row with exactly revision rev
+ * wins; when there is none, the last row, in row order, with a lower
+ * revision (not the highest one).
+ *
+ * Returns the handle of a matrix corrector; null when no row matches, when
+ * kind is neither 0 nor 1, or when model is null.
+ */
+QV_API QVCorrector* QVGetEmissionCorrector(QVDeviceID id, int kind, const char* model,
+                                           uint16_t rev);
+
+/*
+ * QVEmissionCorrectorExists: whether the correction data hold an emission
+ * row for exactly this device, monitor model and revision.
+ *
+ * Unlike QVGetEmissionCorrector, a lower revision does not count: this can
+ * answer 0 for a request for which QVGetEmissionCorrector gives a corrector.
+ *
+ * Returns 1 when such a row exists; 0 when none does, when kind is neither
+ * 0 nor 1, or when model is null.
+ */
+QV_API int QVEmissionCorrectorExists(QVDeviceID id, int kind, const char* model, uint16_t rev);
+
+/*
+ * QVGetPaperWhiteCorrector: the paper-white corrector of a device.
+ *
+ * The first 2-degree (kind 0) or 10-degree (kind 1) paper-white row of the
+ * device, in row order; monitor model and revision play no part. Its shift
+ * is read with QVGetShift.
+ *
+ * Returns the handle of a paper-white corrector; null when the device has no
+ * such row or when kind is neither 0 nor 1.
+ */
+QV_API QVCorrector* QVGetPaperWhiteCorrector(QVDeviceID id, int kind);
+
+/*
+ * The four derived correctors. With M2 and M10 the matrices of the 2-degree
+ * and the 10-degree emission correctors that QVGetEmissionCorrector gives for
+ * the same device, model and revision:
+ *
+ *   export                                           matrix             for values corrected with
+ *   QVGet10DegCorrectorFor2DegCorrectedMeasurement   M10 x inverse(M2)  M2, giving M10's result
+ *   QVGetPlainCorrectorFor2DegCorrectedMeasurement   inverse(M2)        M2, giving the raw value
+ *   QVGet2DegCorrectorFor10DegCorrectedMeasurement   M2 x inverse(M10)  M10, giving M2's result
+ *   QVGetPlainCorrectorFor10DegCorrectedMeasurement  inverse(M10)       M10, giving the raw value
+ *
+ * (The identities hold for values that no correction clamped at zero.)
+ * Each derived corrector is built once per request (the device id as given,
+ * 7 and 5 being separate requests; the model; the revision) and then returned
+ * again: the same request gives the same handle. It carries the requested
+ * id and revision, even when a row of a lower revision was used. A request
+ * that finds a needed emission row missing, or whose matrix to invert is
+ * singular, gives null and is not remembered, so a later call searches
+ * again. These four exports share their caches unlocked: a host calls them
+ * from one thread at a time.
+ */
+
+/*
+ * QVGet10DegCorrectorFor2DegCorrectedMeasurement: carries a value corrected
+ * with the 2-degree emission corrector to the value the 10-degree one gives.
+ *
+ * Needs both emission correctors of the request; the matrix is
+ * M10 x inverse(M2).
+ *
+ * Returns the handle of a matrix corrector; null when either emission
+ * corrector is missing, when M2 is singular, or when model is null.
+ */
+QV_API QVCorrector* QVGet10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
+                                                                   const char* model,
+                                                                   uint16_t rev);
+
+/*
+ * QVGetPlainCorrectorFor2DegCorrectedMeasurement: carries a value corrected
+ * with the 2-degree emission corrector back to the raw measurement.
+ *
+ * Needs the 2-degree emission corrector of the request; the matrix is
+ * inverse(M2).
+ *
+ * Returns the handle of a matrix corrector; null when the 2-degree emission
+ * corrector is missing, when M2 is singular, or when model is null.
+ */
+QV_API QVCorrector* QVGetPlainCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
+                                                                   const char* model,
+                                                                   uint16_t rev);
+
+/*
+ * QVGet2DegCorrectorFor10DegCorrectedMeasurement: carries a value corrected
+ * with the 10-degree emission corrector to the value the 2-degree one gives.
+ *
+ * Needs both emission correctors of the request; the matrix is
+ * M2 x inverse(M10).
+ *
+ * Returns the handle of a matrix corrector; null when either emission
+ * corrector is missing, when M10 is singular, or when model is null.
+ */
+QV_API QVCorrector* QVGet2DegCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
+                                                                   const char* model,
+                                                                   uint16_t rev);
+
+/*
+ * QVGetPlainCorrectorFor10DegCorrectedMeasurement: carries a value corrected
+ * with the 10-degree emission corrector back to the raw measurement.
+ *
+ * Needs the 10-degree emission corrector of the request; the matrix is
+ * inverse(M10).
+ *
+ * Returns the handle of a matrix corrector; null when the 10-degree emission
+ * corrector is missing, when M10 is singular, or when model is null.
+ */
+QV_API QVCorrector* QVGetPlainCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
+                                                                    const char* model,
+                                                                    uint16_t rev);
+
 /* ======================================================================
  * Correlation family
  * ====================================================================== */

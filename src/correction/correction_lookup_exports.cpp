@@ -1,0 +1,75 @@
+// Exports of the emission, paper-white and derived-corrector lookups. Each
+// obtains the store first, so that even a call with a bad argument loads the
+// correction data, then runs one lookup and returns its result unchanged.
+#include <string>
+
+#include <qvcorrector.h>
+
+#include "correction/correction_data.h"
+
+QV_API QVCorrector* QVGetEmissionCorrector(QVDeviceID id, int kind, const char* model,
+                                           uint16_t rev)
+{
+    QVCorrectionData& data = QVCorrectionData::Instance();
+    if (model == nullptr)
+        return nullptr;
+    const std::string text(model);
+    switch (kind) {
+    case 0: return QVCorrectionData::FindCorrector(data.emission2DegCorrectors, id, text, rev);
+    case 1: return QVCorrectionData::FindCorrector(data.emission10DegCorrectors, id, text, rev);
+    default: return nullptr;
+    }
+}
+
+QV_API int QVEmissionCorrectorExists(QVDeviceID id, int kind, const char* model, uint16_t rev)
+{
+    QVCorrectionData& data = QVCorrectionData::Instance();
+    if (model == nullptr)
+        return 0;
+    return data.EmissionCorrectorExists(id, kind, std::string(model), rev) ? 1 : 0;
+}
+
+QV_API QVCorrector* QVGetPaperWhiteCorrector(QVDeviceID id, int kind)
+{
+    return QVCorrectionData::Instance().GetPaperWhiteCorrector(id, kind);
+}
+
+QV_API QVCorrector* QVGet10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
+                                                                   const char* model,
+                                                                   uint16_t rev)
+{
+    QVCorrectionData& data = QVCorrectionData::Instance();
+    if (model == nullptr)
+        return nullptr;
+    return data.Get10DegCorrectorFor2DegCorrectedMeasurement(id, std::string(model), rev);
+}
+
+QV_API QVCorrector* QVGetPlainCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
+                                                                   const char* model,
+                                                                   uint16_t rev)
+{
+    QVCorrectionData& data = QVCorrectionData::Instance();
+    if (model == nullptr)
+        return nullptr;
+    return data.GetPlainCorrectorFor2DegCorrectedMeasurement(id, std::string(model), rev);
+}
+
+QV_API QVCorrector* QVGet2DegCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
+                                                                   const char* model,
+                                                                   uint16_t rev)
+{
+    QVCorrectionData& data = QVCorrectionData::Instance();
+    if (model == nullptr)
+        return nullptr;
+    return data.Get2DegCorrectorFor10DegCorrectedMeasurement(id, std::string(model), rev);
+}
+
+QV_API QVCorrector* QVGetPlainCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
+                                                                    const char* model,
+                                                                    uint16_t rev)
+{
+    QVCorrectionData& data = QVCorrectionData::Instance();
+    if (model == nullptr)
+        return nullptr;
+    return data.GetPlainCorrectorFor10DegCorrectedMeasurement(id, std::string(model), rev);
+}

@@ -1,0 +1,223 @@
+// Lookups in the store's data lists and the derived correctors.
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "correction/correction_data.h"
+
+namespace {
+
+// The device id under which the correction data are searched: some devices
+// share the rows of another one. Only the search key is mapped; the ids of
+// the correctors are compared as the data gave them.
+QVDeviceID CanonicalDeviceID(QVDeviceID id)
+{
+    switch (static_cast<int32_t>(id)) {
+    case 7: return QVDeviceID(5);
+    case 13: return QVDeviceID(12);
+    case 18: return QVDeviceID(17);
+    default: return id;
+    }
+}
+
+// The search key of a data-list lookup.
+struct CorrectorKey {
+    QVDeviceID id;  // canonical
+    std::string model;
+    uint16_t rev;
+};
+
+CorrectorKey MakeKey(QVDeviceID id, const std::string& model, uint16_t rev)
+{
+    return CorrectorKey{CanonicalDeviceID(id), model, rev};
+}
+
+// Matches a corrector of the key's device and model whose revision is at most
+// the key's. The model is compared through Model(), a reference, and only
+// after the cheaper id and revision tests, so that a walk over a long list
+// copies no text.
+struct RecordKeyMatchAtMost {
+    const CorrectorKey& key;
+    bool operator()(const QVCorrector* c) const
+    {
+        return c->sensor_id == key.id && c->rev <= key.rev && c->Model() == key.model;
+    }
+};
+
+// Matches a corrector of the key's device, model and revision.
+struct RecordKeyMatchExact {
+    const CorrectorKey& key;
+    bool operator()(const QVCorrector* c) const
+    {
+        return c->sensor_id == key.id && c->rev == key.rev && c->Model() == key.model;
+    }
+};
+
+const std::vector<QVCorrector*>* EmissionList(const QVCorrectionData& data, int kind)
+{
+    switch (kind) {
+    case 0: return &data.emission2DegCorrectors;
+    case 1: return &data.emission10DegCorrectors;
+    default: return nullptr;
+    }
+}
+
+// The four kinds of derived corrector.
+enum class Derived { k10DegFor2Deg, kPlainFor2Deg, k2DegFor10Deg, kPlainFor10Deg };
+
+// The cached corrector made for exactly this request: the id as requested
+// (not canonical), the model and the revision.
+QVCorrector* FindCached(const std::vector<QVCorrector*>& cache, QVDeviceID id,
+                        const std::string& model, uint16_t rev)
+{
+    for (QVCorrector* c : cache)
+        if (c->sensor_id == id && c->rev == rev && c->Model() == model)
+            return c;
+    return nullptr;
+}
+
+const QVMatrixCorrector* AsMatrixCorrector(const QVCorrector* c)
+{
+    return dynamic_cast<const QVMatrixCorrector*>(c);
+}
+
+// The matrix of a derived corrector, with M2 and M10 the emission matrices:
+//   10-degree for 2-degree-corrected values   M10 x inverse(M2)
+//   plain for 2-degree-corrected values       inverse(M2)
+//   2-degree for 10-degree-corrected values   M2 x inverse(M10)
+//   plain for 10-degree-corrected values      inverse(M10)
+// Empty when the matrix to invert is singular.
+std::optional<Matrix> DerivedMatrix(Derived derived, const QVMatrixCorrector* e2,
+                                    const QVMatrixCorrector* e10)
+{
+    switch (derived) {
+    case Derived::k10DegFor2Deg: {
+        const std::optional<Matrix> inverse = e2->GetMatrix().Inverse();
+        if (!inverse)
+            return std::nullopt;
+        return e10->GetMatrix().Multiply(*inverse);
+    }
+    case Derived::kPlainFor2Deg:
+        return e2->GetMatrix().Inverse();
+    case Derived::k2DegFor10Deg: {
+        const std::optional<Matrix> inverse = e10->GetMatrix().Inverse();
+        if (!inverse)
+            return std::nullopt;
+        return e2->GetMatrix().Multiply(*inverse);
+    }
+    case Derived::kPlainFor10Deg:
+        return e10->GetMatrix().Inverse();
+    }
+    return std::nullopt;
+}
+
+bool Needs2Deg(Derived derived) { return derived != Derived::kPlainFor10Deg; }
+bool Needs10Deg(Derived derived) { return derived != Derived::kPlainFor2Deg; }
+
+// The procedure the four derived lookups share: a cache hit returns at once;
+// otherwise the emission correctors are found, the matrix computed, and a new
+// corrector for the request appended to the cache. Null, caching nothing, when
+// an emission corrector is missing or its matrix is singular, so that a later
+// request searches again.
+QVCorrector* GetDerivedCorrector(QVCorrectionData& data, std::vector<QVCorrector*>& cache,
+                                 Derived derived, QVDeviceID id, const std::string& model,
+                                 uint16_t rev)
+{
+    if (QVCorrector* cached = FindCached(cache, id, model, rev))
+        return cached;
+
+    // Both searches run before either result is tested.
+    const QVCorrector* found2 =
+        Needs2Deg(derived)
+            ? QVCorrectionData::FindCorrector(data.emission2DegCorrectors, id, model, rev)
+            : nullptr;
+    const QVCorrector* found10 =
+        Needs10Deg(derived)
+            ? QVCorrectionData::FindCorrector(data.emission10DegCorrectors, id, model, rev)
+            : nullptr;
+    const QVMatrixCorrector* e2 = AsMatrixCorrector(found2);
+    const QVMatrixCorrector* e10 = AsMatrixCorrector(found10);
+    if ((Needs2Deg(derived) && e2 == nullptr) || (Needs10Deg(derived) && e10 == nullptr))
+        return nullptr;
+
+    const std::optional<Matrix> matrix = DerivedMatrix(derived, e2, e10);
+    if (!matrix)
+        return nullptr;
+
+    // The new corrector carries the request, not the rows it came from: the
+    // id as requested, the requested revision, empty serials.
+    auto corrector = std::make_unique<QVMatrixCorrector>(id, "", id, "", model, "", rev, *matrix);
+    cache.push_back(corrector.get());
+    return corrector.release();
+}
+
+}  // namespace
+
+// The first entry with exactly the requested revision; else the last entry,
+// in list order, with a lower one; else null.
+QVCorrector* QVCorrectionData::FindCorrector(const std::vector<QVCorrector*>& list, QVDeviceID id,
+                                             const std::string& model, uint16_t rev)
+{
+    const CorrectorKey key = MakeKey(id, model, rev);
+    const RecordKeyMatchAtMost match{key};
+    QVCorrector* candidate = nullptr;
+    for (auto it = std::find_if(list.begin(), list.end(), match); it != list.end();
+         it = std::find_if(it + 1, list.end(), match)) {
+        candidate = *it;
+        if (candidate->rev == rev)
+            return candidate;
+    }
+    return candidate;
+}
+
+bool QVCorrectionData::EmissionCorrectorExists(QVDeviceID id, int kind, const std::string& model,
+                                               uint16_t rev) const
+{
+    const std::vector<QVCorrector*>* list = EmissionList(*this, kind);
+    if (list == nullptr)
+        return false;
+    const CorrectorKey key = MakeKey(id, model, rev);
+    return std::any_of(list->begin(), list->end(), RecordKeyMatchExact{key});
+}
+
+// The first paper-white corrector of the device; model and revision play no
+// part.
+QVCorrector* QVCorrectionData::GetPaperWhiteCorrector(QVDeviceID id, int kind) const
+{
+    const std::vector<QVCorrector*>* list = nullptr;
+    switch (kind) {
+    case 0: list = &paperWhite2DegCorrectors; break;
+    case 1: list = &paperWhite10DegCorrectors; break;
+    default: return nullptr;
+    }
+    const QVDeviceID canonical = CanonicalDeviceID(id);
+    const auto it = std::find_if(list->begin(), list->end(), [canonical](const QVCorrector* c) {
+        return c->sensor_id == canonical;
+    });
+    return it == list->end() ? nullptr : *it;
+}
+
+QVCorrector* QVCorrectionData::Get10DegCorrectorFor2DegCorrectedMeasurement(
+    QVDeviceID id, const std::string& model, uint16_t rev)
+{
+    return GetDerivedCorrector(*this, cached10DegFor2Deg, Derived::k10DegFor2Deg, id, model, rev);
+}
+
+QVCorrector* QVCorrectionData::GetPlainCorrectorFor2DegCorrectedMeasurement(
+    QVDeviceID id, const std::string& model, uint16_t rev)
+{
+    return GetDerivedCorrector(*this, cachedPlainFor2Deg, Derived::kPlainFor2Deg, id, model, rev);
+}
+
+QVCorrector* QVCorrectionData::Get2DegCorrectorFor10DegCorrectedMeasurement(
+    QVDeviceID id, const std::string& model, uint16_t rev)
+{
+    return GetDerivedCorrector(*this, cached2DegFor10Deg, Derived::k2DegFor10Deg, id, model, rev);
+}
+
+QVCorrector* QVCorrectionData::GetPlainCorrectorFor10DegCorrectedMeasurement(
+    QVDeviceID id, const std::string& model, uint16_t rev)
+{
+    return GetDerivedCorrector(*this, cachedPlainFor10Deg, Derived::kPlainFor10Deg, id, model,
+                               rev);
+}
