@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "foundation/from_string.h"
+#include "foundation/from_string_fast.h"
 
 namespace vorq_qv {
 namespace {
@@ -29,8 +29,6 @@ void Append(std::string& text, double value, Format format)
     const auto result = format(buffer, buffer + sizeof buffer, value);
     text.append(buffer, result.ptr);
 }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -61,19 +59,7 @@ double ReadDouble(const std::string& field)
     if (field == "-inf") return -std::numeric_limits<double>::infinity();
     if (field == "nan" || field == "-nan") return std::numeric_limits<double>::quiet_NaN();
 
-    // A field that is one whole decimal number, as the writers produce, reads
-    // through std::from_chars: both it and the stream's strtod round
-    // correctly, so they give the same double. Everything else (blanks, a
-    // "+", trailing text, a range error) takes the stream's own road.
-    const char* first = field.data();
-    const char* last = first + field.size();
-    const char* digits = first != last && *first == '-' ? first + 1 : first;
-    if (digits != last && (IsDigit(*digits) || *digits == '.')) {
-        double value = 0.0;
-        const auto result = std::from_chars(first, last, value, std::chars_format::general);
-        if (result.ec == std::errc() && result.ptr == last) return value;
-    }
-    return FromString<double>(field);
+    return FromStringFast<double>(field);
 }
 
 }  // namespace vorq_qv

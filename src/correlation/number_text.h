@@ -20,7 +20,7 @@ void AppendInteger(std::string& text, long value);
 // Both styles write infinities as "inf" and "-inf" and every NaN as "nan".
 // ReadDouble reads those three texts back as the values they name (a NaN
 // comes back quiet and positive); any other text reads as FromString<double>
-// reads it.
+// reads it (through FromStringFast).
 double ReadDouble(const std::string& field);
 
 }  // namespace vorq_qv
