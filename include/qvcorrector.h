@@ -184,6 +184,65 @@ QV_API int QVGetShift(QVCorrector* corrector, double* x, double* y);
 
 /* ---- Records: correlation info and correlation-matrix info ----------- */
 
+/*
+ * QVCorrelationInfo: the six identifiers and the revision of one correlation
+ * record (a row of the store) or of one latest-record pointer of a sensor.
+ * The library sets every byte of the record to zero before it writes a field.
+ * A text field holds the first min(length, width) bytes of its text: a text
+ * shorter than the field is terminated inside it, a text as long as the field
+ * or longer fills it and has no terminator there, so read at most the
+ * field's width.
+ */
+typedef struct QVCorrelationInfo {
+    QVDeviceID sensorID;              /* the sensor's device id */
+    char sensorSerial[33];            /* the sensor's serial */
+    QVDeviceID referenceSensorID;     /* the reference sensor's device id */
+    char referenceSensorSerial[33];   /* the reference sensor's serial */
+    char monitorProduct[33];          /* the monitor's product name */
+    char monitorSerial[18];           /* the monitor's serial */
+    uint16_t rev;                     /* the revision */
+} QVCorrelationInfo;
+
+QV_STATIC_ASSERT(sizeof(QVCorrelationInfo) == 132, "QVCorrelationInfo is 132 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, sensorID) == 0, "sensorID at byte 0");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, sensorSerial) == 4,
+                 "sensorSerial at byte 4");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, referenceSensorID) == 40,
+                 "referenceSensorID at byte 40");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, referenceSensorSerial) == 44,
+                 "referenceSensorSerial at byte 44");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, monitorProduct) == 77,
+                 "monitorProduct at byte 77");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, monitorSerial) == 110,
+                 "monitorSerial at byte 110");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, rev) == 128, "rev at byte 128");
+
+/*
+ * QVCorrelationMatrixInfo: the identifiers and the revision of one
+ * correlation matrix or of one latest-matrix pointer. It carries neither the
+ * sensor's serial, the monitor serial, the date nor the matrix. Zeroed and
+ * filled by the same rules as QVCorrelationInfo: at most 33 bytes per text
+ * field, terminated inside the field only when the text is shorter.
+ */
+typedef struct QVCorrelationMatrixInfo {
+    QVDeviceID sensorID;              /* the sensor's device id */
+    QVDeviceID referenceSensorID;     /* the reference sensor's device id */
+    char referenceSensorSerial[33];   /* the reference sensor's serial */
+    char monitorProduct[33];          /* the monitor's product name */
+    uint16_t rev;                     /* the revision */
+} QVCorrelationMatrixInfo;
+
+QV_STATIC_ASSERT(sizeof(QVCorrelationMatrixInfo) == 76, "QVCorrelationMatrixInfo is 76 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, sensorID) == 0,
+                 "sensorID at byte 0");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, referenceSensorID) == 4,
+                 "referenceSensorID at byte 4");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, referenceSensorSerial) == 8,
+                 "referenceSensorSerial at byte 8");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, monitorProduct) == 41,
+                 "monitorProduct at byte 41");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, rev) == 74, "rev at byte 74");
+
 /* ---- Latest correlation id and correlation date ---------------------- */
 
 /* ---- Pelta correlation records --------------------------------------- */
