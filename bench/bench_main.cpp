@@ -1,6 +1,8 @@
 // Runs the benchmarks of a program, then prints the ratios it declared.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <map>
 
@@ -19,6 +21,8 @@ namespace {
 // Shows the usual console table and keeps each run's time per iteration.
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
+    RecordingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const auto& run : runs)

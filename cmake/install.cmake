@@ -25,6 +25,9 @@ install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/qvcorrectorConfigVersion.cmake
   DESTINATION ${qv_cmake_dir})
 
+# The .pc file finds the prefix from its own place, so an install with
+# --prefix elsewhere stays usable.
+file(RELATIVE_PATH qv_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(cmake/qvcorrector.pc.in ${CMAKE_CURRENT_BINARY_DIR}/qvcorrector.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/qvcorrector.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

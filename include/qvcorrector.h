@@ -182,6 +182,117 @@ QV_API int QVGetShift(QVCorrector* corrector, double* x, double* y);
 
 /* ---- Records: Pelta and Orvix correlation data ----------------------- */
 
+/*
+ * QVPeltaCorrelationData: a correlation record of the Pelta kind, 176
+ * numbers. The library gives no member a meaning; it stores the record as a
+ * text of "|"-separated fields and reads it back. Doubles keep six significant
+ * digits through the store, integer1 is kept exactly.
+ *
+ * Non-finite doubles are stored as "inf", "-inf" and "nan" and read back as
+ * positive or negative infinity and as a quiet NaN (the sign and payload of a
+ * NaN are not kept).
+ *
+ * A triple is three consecutive doubles: triple k of a member is its
+ * elements 3k, 3k+1 and 3k+2. Members scalar1 to series form the first block,
+ * triplesA to tail2 the second.
+ */
+typedef struct QVPeltaCorrelationData {
+    double scalar1;
+    double scalar2;
+    int32_t integer1;
+    double series[54];
+    double triplesA[27];  /* 9 triples */
+    double triplesB[27];  /* 9 triples */
+    double singles[9];
+    double triplesC[27];  /* 9 triples */
+    double triplesD[27];  /* 9 triples */
+    double tail1;
+    double tail2;
+} QVPeltaCorrelationData;
+
+/*
+ * QVPeltaCorrelationDataEx: the long form of the Pelta record. Its first
+ * members are those of QVPeltaCorrelationData, in the same layout; two more
+ * follow. extraWord is kept exactly, extraValue to six significant digits.
+ * The short-form exports store both as zero.
+ */
+typedef struct QVPeltaCorrelationDataEx {
+    double scalar1;
+    double scalar2;
+    int32_t integer1;
+    double series[54];
+    double triplesA[27];  /* 9 triples */
+    double triplesB[27];  /* 9 triples */
+    double singles[9];
+    double triplesC[27];  /* 9 triples */
+    double triplesD[27];  /* 9 triples */
+    double tail1;
+    double tail2;
+    double extraValue;
+    uint16_t extraWord;
+} QVPeltaCorrelationDataEx;
+
+#define QV_PELTA_LAYOUT(type)                                                                  \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, scalar1) == 0, #type ": scalar1 at byte 0");     \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, scalar2) == 8, #type ": scalar2 at byte 8");     \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, integer1) == 16, #type ": integer1 at byte 16"); \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, series) == 24, #type ": series at byte 24");     \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, triplesA) == 456, #type ": triplesA at 456");    \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, triplesB) == 672, #type ": triplesB at 672");    \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, singles) == 888, #type ": singles at 888");      \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, triplesC) == 960, #type ": triplesC at 960");    \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, triplesD) == 1176, #type ": triplesD at 1176");  \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, tail1) == 1392, #type ": tail1 at 1392");        \
+    QV_STATIC_ASSERT(__builtin_offsetof(type, tail2) == 1400, #type ": tail2 at 1400")
+QV_PELTA_LAYOUT(QVPeltaCorrelationData);
+QV_PELTA_LAYOUT(QVPeltaCorrelationDataEx);
+#undef QV_PELTA_LAYOUT
+QV_STATIC_ASSERT(sizeof(QVPeltaCorrelationData) == 1408, "QVPeltaCorrelationData is 1408 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(QVPeltaCorrelationDataEx, extraValue) == 1408,
+                 "QVPeltaCorrelationDataEx: extraValue at byte 1408");
+QV_STATIC_ASSERT(__builtin_offsetof(QVPeltaCorrelationDataEx, extraWord) == 1416,
+                 "QVPeltaCorrelationDataEx: extraWord at byte 1416");
+QV_STATIC_ASSERT(sizeof(QVPeltaCorrelationDataEx) == 1424, "QVPeltaCorrelationDataEx is 1424 bytes");
+
+/*
+ * QVOrvixCorrelationData: a correlation record of the Orvix kind, 171
+ * numbers. The library gives no member a meaning; it stores the record as a
+ * text of "|"-separated fields, after the tag "Orvix", and reads it back.
+ * Through the store header1 and header2 keep six significant digits and
+ * header3 is kept exactly; header4 to header6 come back as the integer at the
+ * head of their six-digit text (2.75 as 2, 2.5e+06 as 2, 250 as 250); the
+ * doubles from values to groupTable keep eight decimals.
+ *
+ * Non-finite doubles are stored as "inf", "-inf" and "nan" and read back as
+ * positive or negative infinity and as a quiet NaN; in header4 to header6,
+ * which read back as integers, they come back as 0.
+ *
+ * A group is six consecutive doubles.
+ */
+typedef struct QVOrvixCorrelationData {
+    double header1;
+    double header2;
+    int32_t header3;
+    double header4;
+    double header5;
+    double header6;
+    double values[15];
+    double groupSet[4][6];       /* 4 groups */
+    double groupTable[7][3][6];  /* 7 entries of 3 groups */
+} QVOrvixCorrelationData;
+
+QV_STATIC_ASSERT(sizeof(QVOrvixCorrelationData) == 1368, "QVOrvixCorrelationData is 1368 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header1) == 0, "header1 at byte 0");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header2) == 8, "header2 at byte 8");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header3) == 16, "header3 at byte 16");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header4) == 24, "header4 at byte 24");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header5) == 32, "header5 at byte 32");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header6) == 40, "header6 at byte 40");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, values) == 48, "values at byte 48");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupSet) == 168, "groupSet at byte 168");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupTable) == 360,
+                 "groupTable at byte 360");
+
 /* ---- Records: correlation info and correlation-matrix info ----------- */
 
 /*

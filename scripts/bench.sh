@@ -8,7 +8,7 @@ build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF \
       -DQV_COMMON_DATA_DIR="$PWD/$build/common-data" >/dev/null
 cmake --build "$build"
-args=(--benchmark_color=false)
+args=()
 [ "${1:-}" = "--brief" ] && args+=(--benchmark_min_time=0.001)
 status=0
 for program in "$build"/bench/*_bench; do

@@ -10,6 +10,22 @@ inline double ClampAtZero(double v)
     return v < 0.0 ? +0.0 : v;
 }
 
+// The plain correction of a record: clamp X, Y, Z, then the chromaticity, or
+// x = y = +0.0 when all three compare equal to zero (+0.0 and -0.0 do, a NaN
+// never does) without calling the colour-math library.
+inline MeasuredValue PlainCorrection(MeasuredValue r)
+{
+    r.X = ClampAtZero(r.X);
+    r.Y = ClampAtZero(r.Y);
+    r.Z = ClampAtZero(r.Z);
+    if (r.X == 0.0 && r.Y == 0.0 && r.Z == 0.0) {
+        r.x = +0.0;
+        r.y = +0.0;
+        return r;
+    }
+    return Tinvex_XYZ2xy(r);
+}
+
 }  // namespace
 
 QVCorrector::QVCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial_,
@@ -27,17 +43,7 @@ QVCorrector::QVCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial
 
 MeasuredValue QVCorrector::Correct(MeasuredValue in) const
 {
-    MeasuredValue r = in;
-    r.X = ClampAtZero(r.X);
-    r.Y = ClampAtZero(r.Y);
-    r.Z = ClampAtZero(r.Z);
-    // +0.0 and -0.0 both compare equal to zero; a NaN never does.
-    if (r.X == 0.0 && r.Y == 0.0 && r.Z == 0.0) {
-        r.x = +0.0;
-        r.y = +0.0;
-        return r;
-    }
-    return Tinvex_XYZ2xy(r);
+    return PlainCorrection(in);
 }
 
 QVMatrixCorrector::QVMatrixCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial_,
@@ -80,7 +86,9 @@ MeasuredValue QVMatrixCorrector::Correct(MeasuredValue in) const
     r.X = ClampAtZero(w(0, 0));
     r.Y = ClampAtZero(w(1, 0));
     r.Z = ClampAtZero(w(2, 0));
-    return QVCorrector::Correct(r);
+    // The plain correction itself, not the virtual slot: its clamp finds
+    // nothing more to do, its zero test sees the corrected values.
+    return PlainCorrection(r);
 }
 
 QVShiftCorrector::QVShiftCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial_,
@@ -97,7 +105,7 @@ QVShiftCorrector::QVShiftCorrector(QVDeviceID sensor_id_, const std::string& sen
 
 MeasuredValue QVShiftCorrector::Correct(MeasuredValue in) const
 {
-    MeasuredValue r = QVCorrector::Correct(in);
+    MeasuredValue r = PlainCorrection(in);
     r.x = r.x + shift_x;
     r.y = r.y + shift_y;
     return Tinvex_Yxy2XZ(r);

@@ -2,31 +2,50 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <stdexcept>
 
-// A value type: each matrix owns its elements, stored row by row in one block.
-// Matrices of up to nine elements (every 3x3 and 3x1 the correctors use) keep
-// that block inside the object, so building, copying and multiplying them
-// never allocates.
+// A value type of up to nine elements (every 3x3 and 3x1 matrix the
+// correctors use, and any other shape of that size), stored row by row inside
+// the object: building, copying and multiplying never allocate.
 class Matrix {
 public:
+    static constexpr int kMaxElements = 9;
+
     // A rows x cols matrix with every element +0.0; negative sizes count as 0.
-    Matrix(int16_t rows, int16_t cols);
-    Matrix(const Matrix& other);
-    Matrix& operator=(const Matrix& other);
-    ~Matrix() = default;
+    // Throws std::length_error for more than kMaxElements elements.
+    Matrix(int16_t rows, int16_t cols) : rows_(rows > 0 ? rows : 0), cols_(cols > 0 ? cols : 0)
+    {
+        if (rows_ * cols_ > kMaxElements)
+            throw std::length_error("Matrix larger than 3x3");
+        for (double& element : elements_)
+            element = +0.0;
+    }
 
     int16_t Rows() const { return rows_; }
     int16_t Cols() const { return cols_; }
 
-    double& operator()(int row, int col) { return data_[row * cols_ + col]; }
-    double operator()(int row, int col) const { return data_[row * cols_ + col]; }
+    double& operator()(int row, int col) { return elements_[row * cols_ + col]; }
+    double operator()(int row, int col) const { return elements_[row * cols_ + col]; }
 
     // this x b; a copy of this when this has not as many columns as b has
     // rows. Each element is ((+0.0 + a(i,0) b(0,j)) + a(i,1) b(1,j)) + ...,
-    // summed in increasing k.
-    Matrix Multiply(const Matrix& b) const;
+    // summed in increasing k, so results are the same bits on every platform.
+    Matrix Multiply(const Matrix& b) const
+    {
+        if (cols_ != b.rows_)
+            return *this;
+        Matrix r(rows_, b.cols_);
+        for (int i = 0; i < rows_; ++i) {
+            for (int j = 0; j < b.cols_; ++j) {
+                double s = +0.0;
+                for (int k = 0; k < cols_; ++k)
+                    s = s + (*this)(i, k) * b(k, j);
+                r(i, j) = s;
+            }
+        }
+        return r;
+    }
 
     // The inverse by Gauss-Jordan elimination beside the identity; a copy of
     // this when it is not square. A zero pivot is exchanged with the first row
@@ -35,13 +54,7 @@ public:
     std::optional<Matrix> Inverse() const;
 
 private:
-    static constexpr int kInlineElements = 9;
-
-    void Allocate();
-
     int16_t rows_;
     int16_t cols_;
-    double inline_[kInlineElements];
-    std::unique_ptr<double[]> heap_;
-    double* data_;
+    double elements_[kMaxElements];
 };

@@ -1,0 +1,20 @@
+# Fails unless every symbol that LIBRARY defines in its dynamic table is a QV
+# export (plain, or a C++ name whose function name starts with QV).
+execute_process(COMMAND nm -D --defined-only "${LIBRARY}"
+  OUTPUT_VARIABLE listing RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${listing}")
+set(count 0)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "")
+    continue()
+  endif()
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  if(NOT name MATCHES "^(QV[A-Za-z0-9_]*|_Z[0-9]+QV.*)$")
+    message(SEND_ERROR "unexpected exported symbol: ${name}")
+  endif()
+  math(EXPR count "${count} + 1")
+endforeach()
+message(STATUS "${count} exported symbols")
