@@ -1,11 +1,8 @@
 #include "correlation/matrix_codec.h"
 
-#include <iomanip>
-#include <locale>
-#include <sstream>
 #include <vector>
 
-#include "foundation/from_string.h"
+#include "correlation/number_text.h"
 #include "foundation/split.h"
 
 namespace {
@@ -14,13 +11,14 @@ constexpr int kMatrixElements = 9;
 
 std::string SerializeCorrelationMatrix(const double* matrix)
 {
-    std::ostringstream text;
-    text.imbue(std::locale::classic());
-    text << std::fixed << std::setprecision(8) << matrix[0];
+    std::string text;
+    text.reserve(kMatrixElements * 12);
+    vorq_qv::AppendFixed8(text, matrix[0]);
     for (int i = 1; i < kMatrixElements; ++i) {
-        text << '|' << matrix[i];
+        text += '|';
+        vorq_qv::AppendFixed8(text, matrix[i]);
     }
-    return text.str();
+    return text;
 }
 
 bool ParseCorrelationMatrix(const std::string& text, double* matrix)
@@ -30,7 +28,7 @@ bool ParseCorrelationMatrix(const std::string& text, double* matrix)
         return false;
     }
     for (int i = 0; i < kMatrixElements; ++i) {
-        matrix[i] = FromString<double>(fields[i]);
+        matrix[i] = vorq_qv::ReadDouble(fields[i]);
     }
     return true;
 }
