@@ -180,6 +180,25 @@ QV_API int QVGetShift(QVCorrector* corrector, double* x, double* y);
 
 /* ---- Records: dates ------------------------------------------------- */
 
+/*
+ * Pelta_Date: a date to the minute (no seconds), as the correlation store
+ * keeps it. The store writes it as SQLite's datetime() text, UTC when the
+ * store takes the current time itself.
+ */
+typedef struct Pelta_Date {
+    uint16_t year;   /* e.g. 2024 */
+    uint8_t month;   /* 1 to 12 */
+    uint8_t day;     /* 1 to 31 */
+    uint8_t hour;    /* 0 to 23 */
+    uint8_t minute;  /* 0 to 59 */
+} Pelta_Date;
+
+QV_STATIC_ASSERT(sizeof(Pelta_Date) == 6, "Pelta_Date is 6 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, month) == 2, "month at byte 2");
+QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, day) == 3, "day at byte 3");
+QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, hour) == 4, "hour at byte 4");
+QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, minute) == 5, "minute at byte 5");
+
 /* ---- Records: Pelta and Orvix correlation data ----------------------- */
 
 /*
@@ -355,6 +374,45 @@ QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, monitorProduct) == 
 QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, rev) == 74, "rev at byte 74");
 
 /* ---- Latest correlation id and correlation date ---------------------- */
+
+/*
+ * QVGetLatestCorrelationID: the id of the correlation record added last for
+ * six identifiers and a revision.
+ *
+ * Looks up the latest pointer of the sensor, the reference sensor and the
+ * monitor (texts compared byte for byte) created under revision rev, and
+ * writes the id of the record it names to *correlationID. The pointer keeps
+ * the revision of the first add for the six identifiers and names the last
+ * add whatever its revision, so a later revision finds no pointer.
+ *
+ * Returns:
+ *   QVSuccess      the pointer exists; its id was written when correlationID
+ *                  is not null.
+ *   QVErrorFailed  no such pointer, the database failed, or a text is null;
+ *                  nothing is written.
+ *
+ * correlationID may be null: the call then only asks whether the pointer
+ * exists. The four texts are required.
+ */
+QV_API QVError QVGetLatestCorrelationID(QVDeviceID sensorID, const char* sensorSerial,
+                                        QVDeviceID referenceSensorID,
+                                        const char* referenceSensorSerial,
+                                        const char* monitorProduct, const char* monitorSerial,
+                                        uint16_t rev, uint32_t* correlationID);
+
+/*
+ * QVGetCorrelationDataDate: the date of a correlation record.
+ *
+ * Reads the stored date of record correlationID into *date, to the minute.
+ * A stored date that does not read (none was stored, or it lacks its time)
+ * leaves the fields that do not read as they were.
+ *
+ * Returns:
+ *   QVSuccess      the record exists.
+ *   QVErrorFailed  no record has that id, the database failed, or date is
+ *                  null; nothing is written.
+ */
+QV_API QVError QVGetCorrelationDataDate(uint32_t correlationID, Pelta_Date* date);
 
 /* ---- Pelta correlation records --------------------------------------- */
 

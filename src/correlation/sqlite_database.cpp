@@ -1,0 +1,179 @@
+#include "correlation/sqlite_database.h"
+
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include "platform/text_encoding.h"
+
+SqliteDatabase::~SqliteDatabase()
+{
+    if (handle_ != nullptr)
+        sqlite3_close(handle_);
+}
+
+QVError SqliteDatabase::Open(const std::string& path)
+{
+    if (handle_ != nullptr) {
+        sqlite3_close(handle_);
+        handle_ = nullptr;
+    }
+    // Each attempt's handle is closed before the next: SQLite hands one back
+    // even when the open fails. A conversion that fails skips its attempt,
+    // since SQLite would take the empty name for a private temporary database.
+    const auto opened = [this](int code) {
+        if (code == SQLITE_OK)
+            return true;
+        sqlite3_close(handle_);
+        handle_ = nullptr;
+        return false;
+    };
+    bool ok = opened(sqlite3_open(path.c_str(), &handle_));
+    if (!ok) {
+        const std::string utf8 = AnsiToUtf8(path);
+        ok = !utf8.empty() && opened(sqlite3_open(utf8.c_str(), &handle_));
+    }
+    if (!ok) {
+        const auto wide = platform::NarrowToUtf16(path);
+        ok = wide && !wide->empty() && opened(sqlite3_open16(wide->c_str(), &handle_));
+    }
+    if (!ok)
+        return QVErrorFailed;
+    // Another process sharing the file holds its lock for one add at most.
+    sqlite3_busy_timeout(handle_, kBusyTimeoutMs);
+    return QVSuccess;
+}
+
+SqliteResult SqliteDatabase::Exec(std::string sql)
+{
+    if (handle_ == nullptr)
+        throw vorq_qv::exception("data base is not opened.");
+    SqliteResult result;
+    char* error = nullptr;
+    if (sqlite3_exec(handle_, sql.c_str(), ExecRowCallback, &result, &error) == SQLITE_OK)
+        return result;
+    std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    throw vorq_qv::exception(std::move(message));
+}
+
+int ExecRowCallback(void* result, int columnCount, char** values, char** names)
+{
+    // No exception may unwind through SQLite's C frames; an allocation that
+    // fails here aborts the statement instead.
+    try {
+        auto& out = *static_cast<SqliteResult*>(result);
+        if (out.columns.empty())
+            out.columns.assign(names, names + columnCount);
+        std::vector<std::string> row;
+        row.reserve(static_cast<std::size_t>(columnCount));
+        for (int i = 0; i < columnCount; ++i)
+            row.emplace_back(values[i] != nullptr ? values[i] : "");
+        out.rows.push_back(std::move(row));
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+std::string AnsiToUtf8(const std::string& text)
+{
+    const auto wide = platform::NarrowToUtf16(text);
+    if (!wide)
+        return std::string();
+    return platform::Utf16ToUtf8(*wide).value_or(std::string());
+}
+
+std::size_t StatementBufferSize(std::size_t templateLength, std::size_t textLength)
+{
+    constexpr int kDoublings = 5;
+    std::size_t size = templateLength + 512;
+    for (int doubling = 0; doubling <= kDoublings; ++doubling, size *= 2)
+        if (textLength < size)
+            return size;
+    return 0;
+}
+
+namespace {
+
+// Appends one value for the conversion at format (just after its '%') and
+// returns the conversion's length, throwing when the value does not fit it.
+std::size_t AppendValue(sqlite3_str* text, const char* format, const SqlValue& value)
+{
+    const bool isLong = format[0] == 'l';
+    const char conversion = format[isLong ? 1 : 0];
+    using Kind = SqlValue::Kind;
+    if (conversion == 'd' && value.kind() == Kind::Integer)
+        sqlite3_str_appendf(text, "%d", static_cast<int>(value.number()));
+    else if (conversion == 'q' && !isLong && value.kind() == Kind::Text)
+        sqlite3_str_appendf(text, "%q", value.text());
+    else if (conversion == 's' && !isLong && value.kind() == Kind::Name)
+        sqlite3_str_appendall(text, value.text());
+    else
+        throw vorq_qv::exception("statement value does not match its template.");
+    return isLong ? 2 : 1;
+}
+
+}  // namespace
+
+std::string FormatStatement(const char* format, const SqlValue* values, std::size_t count)
+{
+    sqlite3_str* text = sqlite3_str_new(nullptr);
+    std::size_t used = 0;
+    try {
+        for (const char* at = format; *at != '\0';) {
+            const char* percent = std::strchr(at, '%');
+            if (percent == nullptr) {
+                sqlite3_str_appendall(text, at);
+                break;
+            }
+            sqlite3_str_append(text, at, static_cast<int>(percent - at));
+            if (used == count)
+                throw vorq_qv::exception("statement template has more values than given.");
+            at = percent + 1 + AppendValue(text, percent + 1, values[used++]);
+        }
+        if (used != count)
+            throw vorq_qv::exception("statement template has fewer values than given.");
+    } catch (...) {
+        sqlite3_free(sqlite3_str_finish(text));
+        throw;
+    }
+    const bool failed = sqlite3_str_errcode(text) != SQLITE_OK;
+    const std::size_t length = static_cast<std::size_t>(sqlite3_str_length(text));
+    char* finished = sqlite3_str_finish(text);
+    std::string statement = finished != nullptr ? finished : "";
+    sqlite3_free(finished);
+    if (failed)
+        throw vorq_qv::exception("statement could not be formatted.");
+    if (StatementBufferSize(std::strlen(format), length) == 0)
+        throw vorq_qv::exception("statement is too long.");
+    return statement;
+}
+
+SqliteResult ExecFormatValues(SqliteDatabase& database, const char* format,
+                              const SqlValue* values, std::size_t count)
+{
+    return database.Exec(FormatStatement(format, values, count));
+}
+
+SqliteTransaction::SqliteTransaction(SqliteDatabase& database) : database_(database)
+{
+    database_.Exec("BEGIN IMMEDIATE;");
+}
+
+SqliteTransaction::~SqliteTransaction()
+{
+    if (!open_)
+        return;
+    try {
+        database_.Exec("ROLLBACK;");
+    } catch (...) {
+        // Nothing to roll back when SQLite ended the transaction itself.
+    }
+}
+
+void SqliteTransaction::Commit()
+{
+    database_.Exec("COMMIT;");
+    open_ = false;
+}
