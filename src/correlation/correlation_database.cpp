@@ -8,25 +8,25 @@
 #include "platform/common_data_folder.h"
 #include "platform/process_image_path.h"
 
+std::string GetImageDirectoryName(const std::string& path)
+{
+    const auto at = path.rfind('/');
+    return at == std::string::npos ? path : path.substr(0, at);
+}
+
 std::string GetProcessImageDirectory()
 {
     // Buffers of 260, 520 and 1040 bytes; a path that still fills the last
     // one may be cut and gives no directory.
     constexpr uint32_t kFirstSize = 260;
     constexpr int kCalls = 3;
-    std::string path;
-    bool complete = false;
     uint32_t size = kFirstSize;
-    for (int call = 0; call < kCalls && !complete; ++call, size *= 2) {
+    for (int call = 0; call < kCalls; ++call, size *= 2) {
         std::vector<char> buffer(size, '\0');
-        complete = platform::GetModuleFileName(buffer.data(), size) < size;
-        if (complete)
-            path = buffer.data();
+        if (platform::GetModuleFileName(buffer.data(), size) < size)
+            return GetImageDirectoryName(buffer.data());
     }
-    if (path.empty())
-        return std::string();
-    const auto at = path.rfind('/');
-    return at == std::string::npos ? path : path.substr(0, at);
+    return std::string();
 }
 
 std::string GetCommonDataDirectory()
