@@ -416,7 +416,179 @@ QV_API QVError QVGetCorrelationDataDate(uint32_t correlationID, Pelta_Date* date
 
 /* ---- Pelta correlation records --------------------------------------- */
 
+/*
+ * QVAddPeltaCorrelationDataEx: add a Pelta correlation record, dated now.
+ *
+ * Stores data as a Pelta text with the six identifiers and rev, dated with
+ * the current UTC time, and points the latest record of the six identifiers
+ * at it. No date test takes place. The add is one transaction: when it fails,
+ * no row is left behind and nothing is written through correlationID.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  a text is null, or the database failed; nothing written.
+ *
+ * sensorSerial, referenceSensorSerial, monitorProduct and monitorSerial are
+ * required. correlationID may be null: the new id is then not reported.
+ */
+QV_API QVError QVAddPeltaCorrelationDataEx(QVDeviceID sensorID, const char* sensorSerial,
+                                           QVDeviceID referenceSensorID,
+                                           const char* referenceSensorSerial,
+                                           const char* monitorProduct, const char* monitorSerial,
+                                           uint16_t rev, QVPeltaCorrelationDataEx data,
+                                           uint32_t* correlationID);
+
+/*
+ * QVAddPeltaCorrelationDataWithDateEx: add a Pelta correlation record with
+ * its date.
+ *
+ * As QVAddPeltaCorrelationDataEx, but the row carries the minute of date.
+ * When the latest record of the six identifiers and rev exists and its date
+ * can be read, date must fall in a later minute, else the add is refused.
+ * A latest record that no longer exists, or whose date cannot be read, does
+ * not stop the add.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  refused (date not later), a text is null, or the database
+ *                  failed; nothing is added or written.
+ *
+ * The four texts are required. correlationID may be null.
+ */
+QV_API QVError QVAddPeltaCorrelationDataWithDateEx(
+    QVDeviceID sensorID, const char* sensorSerial, QVDeviceID referenceSensorID,
+    const char* referenceSensorSerial, const char* monitorProduct, const char* monitorSerial,
+    uint16_t rev, QVPeltaCorrelationDataEx data, Pelta_Date date, uint32_t* correlationID);
+
+/*
+ * QVGetPeltaCorrelationDataEx: read a Pelta correlation record by its id.
+ *
+ * Reads the record stored under correlationID into *data. A text of 176 or
+ * 177 fields (stored without the two last members) reads with extraValue and
+ * extraWord zero.
+ *
+ * Returns:
+ *   QVSuccess      the record was read, or no row has that id (then *data is
+ *                  left as it was).
+ *   QVErrorFailed  the row is not a Pelta record (fewer than 176 fields, as an
+ *                  Orvix record), or the database failed; *data untouched.
+ *
+ * data may be null: nothing is written and the result is that of the look-up.
+ */
+QV_API QVError QVGetPeltaCorrelationDataEx(uint32_t correlationID, QVPeltaCorrelationDataEx* data);
+
+#ifdef __cplusplus
+} /* extern "C" */
+
+/*
+ * The short forms of the three Pelta exports above. They have C++ linkage:
+ * their exported names are decorated with their parameter types.
+ */
+
+/*
+ * QVAddPeltaCorrelationData: add a Pelta correlation record of the short
+ * form, dated now.
+ *
+ * As QVAddPeltaCorrelationDataEx with the long form of data whose extraValue
+ * and extraWord are zero.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  a text is null, or the database failed; nothing is added
+ *                  or written.
+ *
+ * The four texts are required. correlationID may be null.
+ */
+QV_API QVError QVAddPeltaCorrelationData(QVDeviceID sensorID, const char* sensorSerial,
+                                         QVDeviceID referenceSensorID,
+                                         const char* referenceSensorSerial,
+                                         const char* monitorProduct, const char* monitorSerial,
+                                         uint16_t rev, QVPeltaCorrelationData data,
+                                         uint32_t* correlationID);
+
+/*
+ * QVAddPeltaCorrelationDataWithDate: add a Pelta correlation record of the
+ * short form with its date.
+ *
+ * As QVAddPeltaCorrelationDataWithDateEx with the long form of data whose
+ * extraValue and extraWord are zero; the same date rule applies.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  refused (date not later), a text is null, or the database
+ *                  failed; nothing is added or written.
+ *
+ * The four texts are required. correlationID may be null.
+ */
+QV_API QVError QVAddPeltaCorrelationDataWithDate(QVDeviceID sensorID, const char* sensorSerial,
+                                                 QVDeviceID referenceSensorID,
+                                                 const char* referenceSensorSerial,
+                                                 const char* monitorProduct,
+                                                 const char* monitorSerial, uint16_t rev,
+                                                 QVPeltaCorrelationData data, Pelta_Date date,
+                                                 uint32_t* correlationID);
+
+/*
+ * QVGetPeltaCorrelationData: read a Pelta correlation record by its id, in
+ * the short form.
+ *
+ * Reads the record stored under correlationID and writes its first members
+ * (scalar1 to tail2) to *data. When no row has that id, *data is set to all
+ * zeros.
+ *
+ * Returns:
+ *   QVSuccess      the record was read, or no row has that id (all zeros).
+ *   QVErrorFailed  data is null, the row is not a Pelta record (fewer than
+ *                  176 fields), or the database failed; *data untouched.
+ */
+QV_API QVError QVGetPeltaCorrelationData(uint32_t correlationID, QVPeltaCorrelationData* data);
+
+extern "C" {
+#endif
+
 /* ---- Orvix correlation records --------------------------------------- */
+
+/*
+ * QVAddOrvixCorrelationData: add an Orvix correlation record.
+ *
+ * Stores *data as an Orvix text with the six identifiers and rev and points
+ * the latest record of the six identifiers at it. With a date, the row
+ * carries its minute, and the add is refused unless date falls in a later
+ * minute than the latest record of the six identifiers and rev; a latest
+ * record that no longer exists refuses the add too. Without a date the row
+ * is dated now (UTC) and no date test takes place. The add is one
+ * transaction: when it fails, no row is left behind and nothing is written
+ * through correlationID.
+ *
+ * Returns:
+ *   QVSuccess      the record was added; its id written to *correlationID.
+ *   QVErrorFailed  refused, a text or data is null, or the database failed;
+ *                  nothing is added or written.
+ *
+ * The four texts and data are required. date may be null (dated now).
+ * correlationID may be null: the new id is then not reported.
+ */
+QV_API QVError QVAddOrvixCorrelationData(QVDeviceID sensorID, const char* sensorSerial,
+                                         QVDeviceID referenceSensorID,
+                                         const char* referenceSensorSerial,
+                                         const char* monitorProduct, const char* monitorSerial,
+                                         uint16_t rev, const QVOrvixCorrelationData* data,
+                                         const Pelta_Date* date, uint32_t* correlationID);
+
+/*
+ * QVGetOrvixCorrelationData: read an Orvix correlation record by its id.
+ *
+ * Reads the record stored under correlationID into *data.
+ *
+ * Returns:
+ *   QVSuccess      the record was read.
+ *   QVErrorFailed  no row has that id, data is null, the row is not an Orvix
+ *                  record (its first field is not exactly "Orvix"), or the
+ *                  database failed; *data untouched. A text that ends early
+ *                  fails too, after its complete parts (the header, values,
+ *                  groupSet) were stored.
+ */
+QV_API QVError QVGetOrvixCorrelationData(uint32_t correlationID, QVOrvixCorrelationData* data);
 
 /* ---- Correlation look-ups by minute and by data ---------------------- */
 

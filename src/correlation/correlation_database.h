@@ -98,6 +98,39 @@ public:
 
     // Pelta and Orvix records
 
+    // Adds a Pelta record as the 178-field text of SerializePeltaData, as
+    // AddCorrelation adds a row, with its own date rule: a dated add is
+    // refused only when the latest record of the six identifiers and rev
+    // exists, its date reads, and date does not fall in a later minute
+    // (IsNewerThanLatestCorrelation). A latest record that cannot be read lets
+    // the add proceed. One transaction; the id is written once it committed.
+    bool AddPeltaCorrelation(QVDeviceID sensorID, const std::string& sensorSerial,
+                             QVDeviceID referenceSensorID,
+                             const std::string& referenceSensorSerial,
+                             const std::string& monitorProduct, const std::string& monitorSerial,
+                             uint16_t rev, const QVPeltaCorrelationDataEx& data,
+                             const Pelta_Date* date, uint32_t* correlationID);
+
+    // Reads the Pelta record of row correlationID into *data. True, nothing
+    // written, when no row has that id or data is null. False, data
+    // untouched, when the text has fewer than 176 fields or the query fails
+    // (its message printed to standard output).
+    bool GetPeltaCorrelation(uint32_t correlationID, QVPeltaCorrelationDataEx* data);
+
+    // Adds an Orvix record as its tagged 172-field text through AddCorrelation.
+    bool AddOrvixCorrelation(QVDeviceID sensorID, const std::string& sensorSerial,
+                             QVDeviceID referenceSensorID,
+                             const std::string& referenceSensorSerial,
+                             const std::string& monitorProduct, const std::string& monitorSerial,
+                             uint16_t rev, const QVOrvixCorrelationData& data,
+                             const Pelta_Date* date, uint32_t* correlationID);
+
+    // Reads the Orvix record of row correlationID into *data. False when no
+    // row has that id, data is null, field 0 is not "Orvix" (data untouched),
+    // a field is missing (the complete segments before it stored) or the
+    // query fails (its message printed to standard output).
+    bool GetOrvixCorrelation(uint32_t correlationID, QVOrvixCorrelationData* data);
+
     // Look-ups, info and enumeration
 
     // Ids of the `correlation` rows of the six identifiers whose date lies in
