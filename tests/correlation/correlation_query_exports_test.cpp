@@ -11,7 +11,6 @@
 #include <qvcorrector.h>
 
 #include "correlation/correlation_database.h"
-#include "correlation/pelta_codec.h"
 
 namespace {
 
@@ -116,8 +115,13 @@ TEST(CorrelationQueryExports, PeltaDataGivesTheHighestMatchingId)
     QVPeltaCorrelationDataEx data{};
     data.scalar1 = 0.5;
     data.extraWord = 3;
-    AddCorrelationRow(11, SerializePeltaData(data), nullptr, "R1");
-    const uint32_t second = AddCorrelationRow(11, SerializePeltaData(data), nullptr, "R2");
+    uint32_t first = 0, second = 0, shortForm = 0;
+    ASSERT_EQ(QVAddPeltaCorrelationDataEx(QVDeviceID(11), "S1", QVDeviceID(1), "R1", "Monitor",
+                                          "M1", 1, data, &first),
+              QVSuccess);
+    ASSERT_EQ(QVAddPeltaCorrelationDataEx(QVDeviceID(11), "S1", QVDeviceID(2), "R2", "Monitor",
+                                          "M1", 2, data, &second),
+              QVSuccess);
     uint32_t id = 77;
     EXPECT_EQ(QVGetCorrelationIDFromPeltaData(QVDeviceID(11), "S1", "Monitor", "M1", &data, &id),
               QVSuccess);
@@ -126,6 +130,19 @@ TEST(CorrelationQueryExports, PeltaDataGivesTheHighestMatchingId)
     EXPECT_EQ(QVGetCorrelationIDFromPeltaData(QVDeviceID(11), "S1", "Monitor", "M2", &data, &id),
               QVErrorFailed);
     EXPECT_EQ(id, 77u);
+
+    // The short form stores the two fields it lacks as zero.
+    QVPeltaCorrelationData shortData{};
+    shortData.scalar1 = 0.5;
+    ASSERT_EQ(QVAddPeltaCorrelationData(QVDeviceID(11), "S1", QVDeviceID(1), "R1", "Monitor",
+                                        "M3", 1, shortData, &shortForm),
+              QVSuccess);
+    EXPECT_EQ(QVGetCorrelationIDFromPeltaData(QVDeviceID(11), "S1", "Monitor", "M3", &data, &id),
+              QVErrorFailed);
+    data.extraWord = 0;
+    EXPECT_EQ(QVGetCorrelationIDFromPeltaData(QVDeviceID(11), "S1", "Monitor", "M3", &data, &id),
+              QVSuccess);
+    EXPECT_EQ(id, shortForm);
 }
 
 TEST(CorrelationQueryExports, InfoAndEnumerationCodes)
