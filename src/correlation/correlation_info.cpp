@@ -54,19 +54,22 @@ bool CorrelationDatabase::EnumCorrelationInfo(QVDeviceID sensorID, const std::st
                                               uint32_t* correlationID)
 {
     // Pointer rows are only ever added, so in ascending id the positions
-    // already visited stay where they are while an enumeration goes on.
+    // already visited stay where they are while an enumeration goes on. Only
+    // the row at the index is fetched, and the scan stops there; the index
+    // enters as a signed 32-bit number, and the mask gives SQLite its
+    // unsigned value back (a negative OFFSET would count as 0).
     SqliteResult result;
     try {
         result = ExecFormat(*database_,
                             "SELECT * FROM correlation_latest WHERE sensorID = %d AND "
-                            "sensorSerial = '%q' ORDER BY id;",
-                            sensorID, sensorSerial);
+                            "sensorSerial = '%q' ORDER BY id LIMIT 1 OFFSET (%ld & 4294967295);",
+                            sensorID, sensorSerial, index);
     } catch (const vorq_qv::exception&) {
         return false;
     }
-    if (result.rows.size() <= index || result.rows[0].size() < kPointerColumns)
+    if (result.rows.empty() || result.rows[0].size() < kPointerColumns)
         return false;
-    const auto& row = result.rows[index];
+    const auto& row = result.rows[0];
     if (info != nullptr)
         FillCorrelationInfo(*info, row, kPointerFirstColumn);
     if (correlationID != nullptr)

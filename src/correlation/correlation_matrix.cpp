@@ -181,19 +181,20 @@ bool CorrelationDatabase::EnumCorrelationMatrixInfo(QVDeviceID sensorID,
                                                     uint32_t* emulationID)
 {
     // Ascending id is the order of creation; re-pointing a row does not move
-    // it.
+    // it. Only the row at the index is fetched (see EnumCorrelationInfo).
     SqliteResult result;
     try {
         result = ExecFormat(*database_,
                             "SELECT * FROM emulation_latest WHERE sensorID = %d AND "
-                            "monitorProduct = '%q' AND rev = %d ORDER BY id;",
-                            sensorID, monitorProduct, rev);
+                            "monitorProduct = '%q' AND rev = %d ORDER BY id "
+                            "LIMIT 1 OFFSET (%ld & 4294967295);",
+                            sensorID, monitorProduct, rev, index);
     } catch (const vorq_qv::exception&) {
         return false;
     }
-    if (result.rows.size() <= index || result.rows[index].size() < kPointerColumns)
+    if (result.rows.empty() || result.rows[0].size() < kPointerColumns)
         return false;
-    const auto& row = result.rows[index];
+    const auto& row = result.rows[0];
     if (info != nullptr)
         FillMatrixInfo(*info, row, kPointerInfoColumns);
     if (emulationID != nullptr)

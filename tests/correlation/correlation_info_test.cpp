@@ -140,8 +140,10 @@ TEST_F(InfoTest, EnumerationStopsAtTheCountAndWritesNothingThen)
     Add(QVDeviceID(5), "S2", "Other serial");
     Add(QVDeviceID(6), "S1", "Other sensor");
     EXPECT_FALSE(database.EnumCorrelationInfo(QVDeviceID(5), "S1", 2, &info, &correlationID));
-    EXPECT_FALSE(database.EnumCorrelationInfo(QVDeviceID(5), "S1", 0xFFFFFFFFu, &info,
-                                              &correlationID));
+    for (uint32_t beyond : {0x80000000u, 0xFFFFFFFFu})
+        EXPECT_FALSE(
+            database.EnumCorrelationInfo(QVDeviceID(5), "S1", beyond, &info, &correlationID))
+            << beyond;
     EXPECT_TRUE(SameBytes(info, Marked()));
     EXPECT_EQ(correlationID, 77u);
 

@@ -404,6 +404,8 @@ TEST_F(MatrixTest, EnumerationInCreationOrderUntilTheCount)
                                                     &emulationID));
     EXPECT_FALSE(database.EnumCorrelationMatrixInfo(QVDeviceID(6), "Monitor", 1, 0, &untouched,
                                                     &emulationID));
+    EXPECT_FALSE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 0x80000000u,
+                                                    &untouched, &emulationID));
     EXPECT_TRUE(SameBytes(untouched, Marked()));
     EXPECT_EQ(emulationID, 77u);
 }
