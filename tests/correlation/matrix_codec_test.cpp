@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "case_name.h"
@@ -52,6 +54,19 @@ TEST(MatrixCodecTest, RoundTripKeepsEightDecimals)
     for (int i = 0; i < 9; ++i) {
         EXPECT_NEAR(back[i], matrix[i], 0.5e-8 + 1e-15) << "element " << i;
     }
+}
+
+TEST(MatrixCodecTest, NonFiniteElementsRoundTrip)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const double matrix[9] = {kInf, -kInf, std::nan(""), 0, 0, 0, 0, 0, 0};
+    const std::string text = SerializeCorrelationMatrix(matrix);
+    EXPECT_EQ(text.substr(0, 17), "inf|-inf|nan|0.00");
+    double back[9];
+    ASSERT_TRUE(ParseCorrelationMatrix(text, back));
+    EXPECT_EQ(back[0], kInf);
+    EXPECT_EQ(back[1], -kInf);
+    EXPECT_TRUE(std::isnan(back[2]));
 }
 
 TEST(MatrixCodecTest, EightFieldsAreRefusedAndNothingIsWritten)
