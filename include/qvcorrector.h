@@ -194,6 +194,7 @@ typedef struct Pelta_Date {
 } Pelta_Date;
 
 QV_STATIC_ASSERT(sizeof(Pelta_Date) == 6, "Pelta_Date is 6 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, year) == 0, "year at byte 0");
 QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, month) == 2, "month at byte 2");
 QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, day) == 3, "day at byte 3");
 QV_STATIC_ASSERT(__builtin_offsetof(Pelta_Date, hour) == 4, "hour at byte 4");
@@ -411,6 +412,8 @@ QV_API QVError QVGetLatestCorrelationID(QVDeviceID sensorID, const char* sensorS
  *   QVSuccess      the record exists.
  *   QVErrorFailed  no record has that id, the database failed, or date is
  *                  null; nothing is written.
+ *
+ * date is required.
  */
 QV_API QVError QVGetCorrelationDataDate(uint32_t correlationID, Pelta_Date* date);
 

@@ -237,7 +237,8 @@ TEST_F(CorrelationRowsTest, PointerToAMissingRowRefusesDatedAddsOnly)
     EXPECT_FALSE(Add(&date));
     uint32_t id = 0;
     EXPECT_TRUE(Add(nullptr, 1, &id));
-    EXPECT_EQ(Select("SELECT correlationID FROM correlation_latest;"), (Rows{{std::to_string(id)}}));
+    EXPECT_EQ(Select("SELECT correlationID FROM correlation_latest;"),
+              (Rows{{std::to_string(id)}}));
 }
 
 TEST_F(CorrelationRowsTest, LatestRowWithANullDateComparesAsTheZeroDate)
@@ -279,7 +280,8 @@ TEST_P(AddFaultTest, FailedAddLeavesNothingBehind)
     // The transaction is over: the next add, without the fault, succeeds.
     look.Exec("DROP TRIGGER fault;");
     EXPECT_TRUE(Add(nullptr, 1, &id));
-    EXPECT_EQ(Select("SELECT (SELECT max(id) FROM correlation) = correlationID FROM correlation_latest;"),
+    EXPECT_EQ(Select("SELECT (SELECT max(id) FROM correlation) = correlationID "
+                     "FROM correlation_latest;"),
               (Rows{{"1"}}));
 }
 

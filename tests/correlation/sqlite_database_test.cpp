@@ -53,7 +53,8 @@ TEST_F(SqliteDatabaseTest, ValuesReadAsTextNullAsEmpty)
 {
     // A quoted number written into an INTEGER column is stored, and read, as
     // an integer.
-    database.Exec("INSERT INTO t VALUES (NULL, '42', NULL), (NULL, -7, ''), (NULL, 2147483648, 1.5);");
+    database.Exec(
+        "INSERT INTO t VALUES (NULL, '42', NULL), (NULL, -7, ''), (NULL, 2147483648, 1.5);");
     const SqliteResult result = database.Exec("SELECT id, n, v FROM t;");
     EXPECT_EQ(result.columns, (std::vector<std::string>{"id", "n", "v"}));
     EXPECT_EQ(result.rows, (Rows{{"1", "42", ""}, {"2", "-7", ""}, {"3", "2147483648", "1.5"}}));
@@ -150,7 +151,9 @@ TEST_F(SqliteDatabaseTest, HundredKilobyteTextRoundTripsThroughExec)
     sqlite3_free(quoted);
     EXPECT_EQ(database.Exec("SELECT v FROM t;").rows, (Rows{{text}}));
 
-    EXPECT_EQ(MessageOf([&] { ExecFormat(database, "INSERT INTO t VALUES (NULL, 2, '%q');", text); }),
+    EXPECT_EQ(MessageOf([&] {
+                  ExecFormat(database, "INSERT INTO t VALUES (NULL, 2, '%q');", text);
+              }),
               "statement is too long.");
     EXPECT_EQ(RowCount(), 1);
 }
@@ -273,7 +276,8 @@ TEST_F(SqliteDatabaseTest, TransactionWaitsForAnotherConnectionsLock)
 
 TEST(AnsiToUtf8, KeepsUtf8AndGivesEmptyForInvalidBytes)
 {
-    EXPECT_EQ(AnsiToUtf8("/var/lib/K\xc3\xa4lte/\xf0\x9f\x8c\xa1"), "/var/lib/K\xc3\xa4lte/\xf0\x9f\x8c\xa1");
+    const char* utf8 = "/var/lib/K\xc3\xa4lte/\xf0\x9f\x8c\xa1";
+    EXPECT_EQ(AnsiToUtf8(utf8), utf8);
     for (const char* invalid : {"\xff", "\xc3", "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80",
                                 "\xf4\x90\x80\x80", "a\x80", "\xe2\x82"})
         EXPECT_EQ(AnsiToUtf8(invalid), "") << testing::PrintToString(invalid);
