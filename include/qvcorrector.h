@@ -448,8 +448,9 @@ QV_API QVError QVAddPeltaCorrelationDataEx(QVDeviceID sensorID, const char* sens
  * As QVAddPeltaCorrelationDataEx, but the row carries the minute of date.
  * When the latest record of the six identifiers and rev exists and its date
  * can be read, date must fall in a later minute, else the add is refused.
- * A latest record that no longer exists, or whose date cannot be read, does
- * not stop the add.
+ * When the latest record no longer exists, or its date cannot be looked up,
+ * the add proceeds; a stored date that does not parse counts as the earliest
+ * date.
  *
  * Returns:
  *   QVSuccess      the record was added; its id written to *correlationID.
@@ -476,7 +477,8 @@ QV_API QVError QVAddPeltaCorrelationDataWithDateEx(
  *   QVErrorFailed  the row is not a Pelta record (fewer than 176 fields, as an
  *                  Orvix record), or the database failed; *data untouched.
  *
- * data may be null: nothing is written and the result is that of the look-up.
+ * data may be null: nothing is written, and the result is QVSuccess unless
+ * the database failed.
  */
 QV_API QVError QVGetPeltaCorrelationDataEx(uint32_t correlationID, QVPeltaCorrelationDataEx* data);
 

@@ -35,9 +35,46 @@ static void corrector_family(void)
     CHECK(QVGetShift(NULL, &x, &y) == 0);
 }
 
+/* Pelta and Orvix records: undated adds (never refused) read back by id, and
+ * the null pointers that fail without touching anything. */
+static void correlation_records(void)
+{
+    QVPeltaCorrelationDataEx pelta, peltaRead;
+    QVOrvixCorrelationData orvix, orvixRead;
+    Pelta_Date date = {2026, 3, 7, 9, 5};
+    uint32_t id = 0, untouched = 77;
+
+    memset(&pelta, 0, sizeof pelta);
+    pelta.scalar1 = 0.5;
+    pelta.extraWord = 65535;
+    CHECK(QVAddPeltaCorrelationDataEx((QVDeviceID)5, "C1", (QVDeviceID)1, "R1", "Monitor",
+                                      "c_header_test", 1, pelta, &id) == QVSuccess);
+    memset(&peltaRead, 0x5A, sizeof peltaRead);
+    CHECK(QVGetPeltaCorrelationDataEx(id, &peltaRead) == QVSuccess);
+    CHECK(peltaRead.scalar1 == 0.5 && peltaRead.extraWord == 65535);
+    CHECK(QVGetPeltaCorrelationDataEx(id, NULL) == QVSuccess);
+    CHECK(QVAddPeltaCorrelationDataWithDateEx((QVDeviceID)5, NULL, (QVDeviceID)1, "R1", "Monitor",
+                                              "c_header_test", 1, pelta, date,
+                                              &untouched) == QVErrorFailed);
+
+    memset(&orvix, 0, sizeof orvix);
+    orvix.header4 = 2.75;
+    orvix.groupTable[6][2][5] = 0.5;
+    CHECK(QVAddOrvixCorrelationData((QVDeviceID)5, "C1", (QVDeviceID)1, "R1", "Monitor",
+                                    "c_header_test", 1, &orvix, NULL, &id) == QVSuccess);
+    memset(&orvixRead, 0x5A, sizeof orvixRead);
+    CHECK(QVGetOrvixCorrelationData(id, &orvixRead) == QVSuccess);
+    CHECK(orvixRead.header4 == 2.0 && orvixRead.groupTable[6][2][5] == 0.5);
+    CHECK(QVGetOrvixCorrelationData(id, NULL) == QVErrorFailed);
+    CHECK(QVAddOrvixCorrelationData((QVDeviceID)5, "C1", (QVDeviceID)1, "R1", "Monitor",
+                                    "c_header_test", 1, NULL, &date, &untouched) == QVErrorFailed);
+    CHECK(untouched == 77);
+}
+
 int main(void)
 {
     corrector_family();
+    correlation_records();
     if (failures == 0)
         printf("C header test passed\n");
     return failures == 0 ? 0 : 1;
