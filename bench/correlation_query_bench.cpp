@@ -229,12 +229,11 @@ private:
     {
         // A fresh, readable file beside the program: the library's database
         // takes it on its first call.
-        const std::string path = GetProcessImageDirectory() + "/qvcorrelation_data";
-        std::remove(path.c_str());
-        if (std::FILE* file = std::fopen(path.c_str(), "w"))
+        std::remove(path_.c_str());
+        if (std::FILE* file = std::fopen(path_.c_str(), "w"))
             std::fclose(file);
         CorrelationDatabase::Instance();
-        Check(sqlite3_open(path.c_str(), &db_), db_, path.c_str());
+        Check(sqlite3_open(path_.c_str(), &db_), db_, path_.c_str());
         sqlite3_busy_timeout(db_, 5000);
         inMinute_ = Prepare(
             db_,
@@ -254,11 +253,21 @@ private:
         matrix_ = Prepare(db_, "SELECT correlationID, data FROM emulation WHERE id = ?1;");
     }
 
+    // The file goes at exit; the library's connection to it closes after.
+    ~Store()
+    {
+        for (sqlite3_stmt* s : {inMinute_, matricesInMinute_, pointers_, matrix_})
+            sqlite3_finalize(s);
+        sqlite3_close(db_);
+        std::remove(path_.c_str());
+    }
+
     void Exec(const std::string& sql)
     {
         Check(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), db_, sql.c_str());
     }
 
+    const std::string path_ = GetProcessImageDirectory() + "/qvcorrelation_data";
     sqlite3* db_ = nullptr;
     sqlite3_stmt* inMinute_ = nullptr;
     sqlite3_stmt* matricesInMinute_ = nullptr;
