@@ -493,6 +493,65 @@ QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupTable) == 360,
 
 /* ---- Records: correlation info and correlation-matrix info ----------- */
 
+/*
+ * QVCorrelationInfo: the six identifiers and the revision of one correlation
+ * record (a row of the store) or of one latest-record pointer of a sensor.
+ * The library sets every byte of the record to zero before it writes a field.
+ * A text field holds the first min(length, width) bytes of its text: a text
+ * shorter than the field is terminated inside it, a text as long as the field
+ * or longer fills it and has no terminator there, so read at most the
+ * field's width.
+ */
+typedef struct QVCorrelationInfo {
+    QVDeviceID sensorID;              /* the sensor's device id */
+    char sensorSerial[33];            /* the sensor's serial */
+    QVDeviceID referenceSensorID;     /* the reference sensor's device id */
+    char referenceSensorSerial[33];   /* the reference sensor's serial */
+    char monitorProduct[33];          /* the monitor's product name */
+    char monitorSerial[18];           /* the monitor's serial */
+    uint16_t rev;                     /* the revision */
+} QVCorrelationInfo;
+
+QV_STATIC_ASSERT(sizeof(QVCorrelationInfo) == 132, "QVCorrelationInfo is 132 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, sensorID) == 0, "sensorID at byte 0");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, sensorSerial) == 4,
+                 "sensorSerial at byte 4");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, referenceSensorID) == 40,
+                 "referenceSensorID at byte 40");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, referenceSensorSerial) == 44,
+                 "referenceSensorSerial at byte 44");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, monitorProduct) == 77,
+                 "monitorProduct at byte 77");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, monitorSerial) == 110,
+                 "monitorSerial at byte 110");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, rev) == 128, "rev at byte 128");
+
+/*
+ * QVCorrelationMatrixInfo: the identifiers and the revision of one
+ * correlation matrix or of one latest-matrix pointer. It carries neither the
+ * sensor's serial, the monitor serial, the date nor the matrix. Zeroed and
+ * filled by the same rules as QVCorrelationInfo: at most 33 bytes per text
+ * field, terminated inside the field only when the text is shorter.
+ */
+typedef struct QVCorrelationMatrixInfo {
+    QVDeviceID sensorID;              /* the sensor's device id */
+    QVDeviceID referenceSensorID;     /* the reference sensor's device id */
+    char referenceSensorSerial[33];   /* the reference sensor's serial */
+    char monitorProduct[33];          /* the monitor's product name */
+    uint16_t rev;                     /* the revision */
+} QVCorrelationMatrixInfo;
+
+QV_STATIC_ASSERT(sizeof(QVCorrelationMatrixInfo) == 76, "QVCorrelationMatrixInfo is 76 bytes");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, sensorID) == 0,
+                 "sensorID at byte 0");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, referenceSensorID) == 4,
+                 "referenceSensorID at byte 4");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, referenceSensorSerial) == 8,
+                 "referenceSensorSerial at byte 8");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, monitorProduct) == 41,
+                 "monitorProduct at byte 41");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, rev) == 74, "rev at byte 74");
+
 /* ---- Latest correlation id and correlation date ---------------------- */
 
 /*
@@ -716,9 +775,212 @@ QV_API QVError QVGetOrvixCorrelationData(uint32_t correlationID, QVOrvixCorrelat
 
 /* ---- Correlation look-ups by minute and by data ---------------------- */
 
+/*
+ * QVGetCorrelationID: the record taken in a given minute.
+ *
+ * Finds the correlation records and the correlation matrices of the six
+ * identifiers (texts compared byte for byte, any revision) whose date lies in
+ * the minute of *date, from second 00 to second 59 (UTC for records added
+ * without a date). A matrix wins over every correlation record of the minute,
+ * and among several the one added last wins. For a matrix, writes the
+ * correlation id stored with it (unchecked) and its own id; for a correlation
+ * record, its id and an emulation id of 0.
+ *
+ * Returns:
+ *   QVSuccess      a match was found; *correlationID and *emulationID written.
+ *   QVErrorFailed  nothing matches (a month of 0 or 13 matches nothing), the
+ *                  database failed, or a pointer is null; nothing is written.
+ *
+ * All pointers are required.
+ */
+QV_API QVError QVGetCorrelationID(QVDeviceID sensorID, const char* sensorSerial,
+                                  QVDeviceID referenceSensorID,
+                                  const char* referenceSensorSerial, const char* monitorProduct,
+                                  const char* monitorSerial, const Pelta_Date* date,
+                                  uint32_t* correlationID, uint32_t* emulationID);
+
+/*
+ * QVGetCorrelationIDFromPeltaData: the stored Pelta record that holds given
+ * data.
+ *
+ * Writes the id of the correlation record, added last, of the sensor and the
+ * monitor (any reference sensor, revision and date) whose stored text equals
+ * the text of *data. The text keeps six significant digits of each value, so
+ * values that agree to that precision match; extraValue and extraWord take
+ * part (records added in the short form stored them as zero).
+ *
+ * Returns:
+ *   QVSuccess      a record matches; its id was written to *correlationID.
+ *   QVErrorFailed  none matches, the database failed, or a pointer is null;
+ *                  nothing is written.
+ *
+ * All pointers are required.
+ */
+QV_API QVError QVGetCorrelationIDFromPeltaData(QVDeviceID sensorID, const char* sensorSerial,
+                                               const char* monitorProduct,
+                                               const char* monitorSerial,
+                                               const QVPeltaCorrelationDataEx* data,
+                                               uint32_t* correlationID);
+
 /* ---- Correlation info and enumeration -------------------------------- */
 
+/*
+ * QVGetCorrelationInfo: the identifiers of a correlation record.
+ *
+ * Zeroes *info and fills it with the six identifiers and the revision of
+ * record correlationID (texts cut to their fields, see QVCorrelationInfo).
+ *
+ * Returns:
+ *   QVSuccess      the record exists; *info was filled when info is not null.
+ *   QVErrorFailed  no record has that id, or the database failed; nothing is
+ *                  written.
+ *
+ * info may be null: the call then only asks whether the record exists.
+ */
+QV_API QVError QVGetCorrelationInfo(uint32_t correlationID, QVCorrelationInfo* info);
+
+/*
+ * QVEnumCorrelationInfo: the latest-record pointers of a sensor, one by one.
+ *
+ * The sensor and its serial have one pointer for each combination of
+ * reference sensor and monitor that records were added for, in the order the
+ * first add created them. Zeroes and fills *info with the identifiers and the
+ * revision of pointer number index (from 0; the revision of the add that
+ * created it) and writes the id of the record it names to *correlationID.
+ * Call with index 0, 1, 2 ... until QVErrorOutOfRange.
+ *
+ * Returns:
+ *   QVSuccess          the pointer exists; the outputs given were written.
+ *   QVErrorOutOfRange  index is not below the number of pointers, the
+ *                      database failed, or sensorSerial is null; nothing is
+ *                      written.
+ *
+ * info and correlationID may each be null: that output is then not written.
+ */
+QV_API QVError QVEnumCorrelationInfo(QVDeviceID sensorID, const char* sensorSerial,
+                                     uint32_t index, QVCorrelationInfo* info,
+                                     uint32_t* correlationID);
+
 /* ---- Correlation matrices -------------------------------------------- */
+
+/*
+ * QVAddCorrelationMatrix: store a correlation matrix.
+ *
+ * Adds the nine elements of matrix (kept to eight decimals) with the six
+ * identifiers, the revision, dueState and correlationID (stored as given,
+ * unchecked), dated *date or, when date is null, the current UTC time. The
+ * latest-matrix pointer of sensorID, referenceSensorID,
+ * referenceSensorSerial, monitorProduct and rev (the serials of sensor and
+ * monitor take no part) then names the new matrix. A dated add must fall in
+ * a later minute than the matrix that pointer names; otherwise it is refused
+ * and "data is old" is printed. The add is atomic: a failure leaves nothing
+ * behind, and concurrent adds take turns. A failure prints its message to
+ * standard output without a newline.
+ *
+ * Returns:
+ *   QVSuccess      the matrix was added; its id was written to *emulationID
+ *                  when emulationID is not null.
+ *   QVErrorFailed  the date is refused, the database failed, or a text or
+ *                  matrix is null; nothing is added or written.
+ *
+ * date and emulationID may be null; the texts and matrix are required.
+ */
+QV_API QVError QVAddCorrelationMatrix(QVDeviceID sensorID, const char* sensorSerial,
+                                      QVDeviceID referenceSensorID,
+                                      const char* referenceSensorSerial,
+                                      const char* monitorProduct, const char* monitorSerial,
+                                      uint16_t rev, uint32_t dueState, uint32_t correlationID,
+                                      const double* matrix, const Pelta_Date* date,
+                                      uint32_t* emulationID);
+
+/*
+ * QVGetCorrelationMatrix: read a stored correlation matrix.
+ *
+ * Writes the nine elements of matrix emulationID to matrix[0] to matrix[8]
+ * and the correlation id stored with it to *correlationID. An id that names
+ * no matrix is not a failure: nothing is written. A failed query prints its
+ * message to standard output without a newline.
+ *
+ * Returns:
+ *   QVSuccess      the matrix was written, or no matrix has that id.
+ *   QVErrorFailed  the stored text holds fewer than nine elements, the
+ *                  database failed, or matrix is null; nothing is written.
+ *
+ * correlationID may be null; matrix is required (room for nine doubles).
+ */
+QV_API QVError QVGetCorrelationMatrix(uint32_t emulationID, double* matrix,
+                                      uint32_t* correlationID);
+
+/*
+ * QVGetCorrelationMatrixDate: the date of a correlation matrix.
+ *
+ * Reads the stored date of matrix emulationID into *date, to the minute. A
+ * stored date that does not read leaves the fields that do not read as they
+ * were.
+ *
+ * Returns:
+ *   QVSuccess      the matrix exists.
+ *   QVErrorFailed  no matrix has that id, the database failed, or date is
+ *                  null; nothing is written.
+ */
+QV_API QVError QVGetCorrelationMatrixDate(uint32_t emulationID, Pelta_Date* date);
+
+/*
+ * QVGetLatestCorrelationMatrixID: the matrix added last for five values.
+ *
+ * Writes the id that the latest-matrix pointer of sensorID,
+ * referenceSensorID, referenceSensorSerial, monitorProduct and rev names.
+ * Each revision has a pointer of its own.
+ *
+ * Returns:
+ *   QVSuccess      the pointer exists; its id was written when emulationID is
+ *                  not null.
+ *   QVErrorFailed  no such pointer, the database failed, or a text is null;
+ *                  nothing is written.
+ *
+ * emulationID may be null: the call then only asks whether the pointer
+ * exists. The two texts are required.
+ */
+QV_API QVError QVGetLatestCorrelationMatrixID(QVDeviceID sensorID, QVDeviceID referenceSensorID,
+                                              const char* referenceSensorSerial,
+                                              const char* monitorProduct, uint16_t rev,
+                                              uint32_t* emulationID);
+
+/*
+ * QVGetCorrelationMatrixInfo: the identifiers of a correlation matrix.
+ *
+ * Zeroes *info and fills it with the device ids, the reference sensor's
+ * serial, the monitor product and the revision of matrix emulationID.
+ *
+ * Returns:
+ *   QVSuccess      the matrix exists; *info was filled when info is not null.
+ *   QVErrorFailed  no matrix has that id, or the database failed; nothing is
+ *                  written.
+ *
+ * info may be null: the call then only asks whether the matrix exists.
+ */
+QV_API QVError QVGetCorrelationMatrixInfo(uint32_t emulationID, QVCorrelationMatrixInfo* info);
+
+/*
+ * QVEnumCorrelationMatrixInfo: the latest-matrix pointers of a sensor id,
+ * monitor product and revision, one by one.
+ *
+ * Pointers come in the order the first add for each created them; a later
+ * add re-points one without moving it. Zeroes and fills *info from pointer
+ * number index (from 0) and writes the id of the matrix it names to
+ * *emulationID. Call with index 0, 1, 2 ... until QVErrorOutOfRange.
+ *
+ * Returns:
+ *   QVSuccess          the pointer exists; the outputs given were written.
+ *   QVErrorOutOfRange  index is not below the number of pointers, the
+ *                      database failed, or monitorProduct is null; nothing
+ *                      is written.
+ *
+ * info and emulationID may each be null: that output is then not written.
+ */
+QV_API QVError QVEnumCorrelationMatrixInfo(QVDeviceID sensorID, const char* monitorProduct,
+                                           uint16_t rev, uint32_t index,
+                                           QVCorrelationMatrixInfo* info, uint32_t* emulationID);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -6,9 +6,11 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <qvcorrector.h>
 
+#include "correlation/correlation_id_pair.h"
 #include "correlation/sqlite_database.h"
 
 // The text of path before its last "/": the whole path when it has none, the
@@ -131,7 +133,114 @@ public:
 
     // Look-ups, info and enumeration
 
+    // Ids of the `correlation` rows of the six identifiers whose date lies in
+    // the minute of date: from datetime() of FormatDate's text, inclusive, to
+    // datetime() of it with "+1 minutes", exclusive, both computed by SQLite
+    // and compared as text. rev and data take no part. Ascending id; empty
+    // when nothing matches, date is null or the query fails.
+    std::vector<uint32_t> FindCorrelationIDsInMinute(
+        QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
+        const std::string& referenceSensorSerial, const std::string& monitorProduct,
+        const std::string& monitorSerial, const Pelta_Date* date);
+
+    // One pair (its correlationID, its id) for each `emulation` row matched
+    // as above, in ascending id; empty when nothing matches or on failure.
+    std::vector<CorrelationIDPair> FindEmulationIDsInMinute(
+        QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
+        const std::string& referenceSensorSerial, const std::string& monitorProduct,
+        const std::string& monitorSerial, const Pelta_Date* date);
+
+    // The correlation matches as (id, 0), then the matrix matches. Both
+    // queries always run, and a failed one leaves the other's matches.
+    std::vector<CorrelationIDPair> GetCorrelationIDs(
+        QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
+        const std::string& referenceSensorSerial, const std::string& monitorProduct,
+        const std::string& monitorSerial, const Pelta_Date* date);
+
+    // Ids of the `correlation` rows of the sensor and the monitor whose data
+    // text equals SerializePeltaData of data, byte for byte; the reference
+    // sensor, rev and date take no part. Ascending id; empty when nothing
+    // matches, data is null or the query fails.
+    std::vector<uint32_t> FindCorrelationIDsByPeltaData(QVDeviceID sensorID,
+                                                        const std::string& sensorSerial,
+                                                        const std::string& monitorProduct,
+                                                        const std::string& monitorSerial,
+                                                        const QVPeltaCorrelationDataEx* data);
+
+    // Fills *info (when not null) with the identifiers and rev of
+    // `correlation` row correlationID. False, nothing written, when there is
+    // no such row (or it has fewer than 10 columns) or the query fails.
+    bool GetCorrelationInfo(uint32_t correlationID, QVCorrelationInfo* info);
+
+    // The index-th (from 0, in ascending id) `correlation_latest` row of the
+    // sensor and its serial: fills *info with its identifiers and rev and
+    // writes its correlationID, each when the pointer is not null. False,
+    // nothing written, when index is not below the row count or on failure.
+    bool EnumCorrelationInfo(QVDeviceID sensorID, const std::string& sensorSerial,
+                             uint32_t index, QVCorrelationInfo* info, uint32_t* correlationID);
+
     // Correlation matrices
+
+    // Adds the matrix (nine doubles) as an `emulation` row through
+    // AddEmulation, with its data text and an empty opt.
+    bool AddCorrelationMatrix(QVDeviceID sensorID, const std::string& sensorSerial,
+                              QVDeviceID referenceSensorID,
+                              const std::string& referenceSensorSerial,
+                              const std::string& monitorProduct,
+                              const std::string& monitorSerial, uint16_t rev, uint32_t dueState,
+                              uint32_t correlationID, const double* matrix,
+                              const Pelta_Date* date, uint32_t* emulationID);
+
+    // Adds an `emulation` row dated date (or now, UTC, when date is null)
+    // and points the pointer row of sensorID, referenceSensorID,
+    // referenceSensorSerial, monitorProduct and rev at it, all in one
+    // transaction. A dated add is refused with "data is old" unless there is
+    // no pointer row or date falls in a later minute than the row it names
+    // (a missing row refuses). dueState and correlationID are stored as the
+    // signed 32-bit integers of their bits. The new id is written through
+    // emulationID (may be null) once the add has committed. On failure prints
+    // the message to standard output (no newline), leaves nothing behind and
+    // returns false.
+    bool AddEmulation(QVDeviceID sensorID, const std::string& sensorSerial,
+                      QVDeviceID referenceSensorID, const std::string& referenceSensorSerial,
+                      const std::string& monitorProduct, const std::string& monitorSerial,
+                      uint16_t rev, uint32_t dueState, uint32_t correlationID,
+                      const std::string& opt, const std::string& data, const Pelta_Date* date,
+                      uint32_t* emulationID);
+
+    // Points the first (lowest id) pointer row of the five values at
+    // emulationID, or inserts one. Throws vorq_qv::exception.
+    void UpdateLatestEmulation(QVDeviceID sensorID, QVDeviceID referenceSensorID,
+                               const std::string& referenceSensorSerial,
+                               const std::string& monitorProduct, uint16_t rev,
+                               uint32_t emulationID);
+
+    // Reads the nine elements of `emulation` row emulationID into matrix and
+    // its correlationID through correlationID (may be null). True, nothing
+    // written, when there is no such row. False when the data text has fewer
+    // than nine fields (nothing written, nothing visible printed) or the
+    // query fails (its message printed, no newline).
+    bool GetCorrelationMatrix(uint32_t emulationID, double* matrix, uint32_t* correlationID);
+
+    // The index-th (from 0, in ascending id) `emulation_latest` row of
+    // sensorID, monitorProduct and rev: fills *info and writes its
+    // emulationID, each when the pointer is not null. False, nothing written,
+    // when index is not below the row count or on failure.
+    bool EnumCorrelationMatrixInfo(QVDeviceID sensorID, const std::string& monitorProduct,
+                                   uint16_t rev, uint32_t index, QVCorrelationMatrixInfo* info,
+                                   uint32_t* emulationID);
+
+    // Fills *info (when not null) from `emulation` row emulationID. False,
+    // nothing written, when there is no such row or the query fails.
+    bool GetCorrelationMatrixInfo(uint32_t emulationID, QVCorrelationMatrixInfo* info);
+
+    // The emulationID of the first pointer row of the five values, written
+    // through emulationID when not null. False, nothing written, when there
+    // is no such row or the query fails.
+    bool GetLatestCorrelationMatrixID(QVDeviceID sensorID, QVDeviceID referenceSensorID,
+                                      const std::string& referenceSensorSerial,
+                                      const std::string& monitorProduct, uint16_t rev,
+                                      uint32_t* emulationID);
 
 private:
     CorrelationDatabase();

@@ -1,0 +1,78 @@
+// Correlation info: the identifiers of a correlation row by its id, and the
+// latest-record pointers of a sensor by position.
+#include <cstring>
+
+#include "correlation/correlation_database.h"
+#include "correlation/text_field.h"
+#include "foundation/from_string.h"
+
+namespace {
+
+// Columns of the identifiers and rev: 2 to 8 in a `correlation` row, 1 to 7
+// in a `correlation_latest` row.
+constexpr std::size_t kRecordFirstColumn = 2;
+constexpr std::size_t kPointerFirstColumn = 1;
+constexpr std::size_t kRecordColumns = 10;
+constexpr std::size_t kPointerColumns = 9;
+constexpr std::size_t kPointerCorrelationIDColumn = 8;
+
+// Zeroes info, then fills it from seven consecutive columns starting at first:
+// sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+// monitorProduct, monitorSerial, rev.
+void FillCorrelationInfo(QVCorrelationInfo& info, const std::vector<std::string>& row,
+                         std::size_t first)
+{
+    std::memset(&info, 0, sizeof info);
+    info.sensorID = static_cast<QVDeviceID>(FromString<int>(row[first]));
+    CopyTextField(info.sensorSerial, row[first + 1]);
+    info.referenceSensorID = static_cast<QVDeviceID>(FromString<int>(row[first + 2]));
+    CopyTextField(info.referenceSensorSerial, row[first + 3]);
+    CopyTextField(info.monitorProduct, row[first + 4]);
+    CopyTextField(info.monitorSerial, row[first + 5]);
+    info.rev = FromString<unsigned short>(row[first + 6]);
+}
+
+}  // namespace
+
+bool CorrelationDatabase::GetCorrelationInfo(uint32_t correlationID, QVCorrelationInfo* info)
+{
+    SqliteResult result;
+    try {
+        result = ExecFormat(*database_, "SELECT * FROM correlation WHERE id = %ld;", correlationID);
+    } catch (const vorq_qv::exception&) {
+        return false;
+    }
+    if (result.rows.empty() || result.rows[0].size() < kRecordColumns)
+        return false;
+    if (info != nullptr)
+        FillCorrelationInfo(*info, result.rows[0], kRecordFirstColumn);
+    return true;
+}
+
+bool CorrelationDatabase::EnumCorrelationInfo(QVDeviceID sensorID, const std::string& sensorSerial,
+                                              uint32_t index, QVCorrelationInfo* info,
+                                              uint32_t* correlationID)
+{
+    // Pointer rows are only ever added, so in ascending id the positions
+    // already visited stay where they are while an enumeration goes on. Only
+    // the row at the index is fetched, and the scan stops there; the index
+    // enters as a signed 32-bit number, and the mask gives SQLite its
+    // unsigned value back (a negative OFFSET would count as 0).
+    SqliteResult result;
+    try {
+        result = ExecFormat(*database_,
+                            "SELECT * FROM correlation_latest WHERE sensorID = %d AND "
+                            "sensorSerial = '%q' ORDER BY id LIMIT 1 OFFSET (%ld & 4294967295);",
+                            sensorID, sensorSerial, index);
+    } catch (const vorq_qv::exception&) {
+        return false;
+    }
+    if (result.rows.empty() || result.rows[0].size() < kPointerColumns)
+        return false;
+    const auto& row = result.rows[0];
+    if (info != nullptr)
+        FillCorrelationInfo(*info, row, kPointerFirstColumn);
+    if (correlationID != nullptr)
+        *correlationID = FromString<uint32_t>(row[kPointerCorrelationIDColumn]);
+    return true;
+}
