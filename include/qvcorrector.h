@@ -31,10 +31,17 @@
 
 #define QV_API __attribute__((visibility("default")))
 
-#ifdef __cplusplus
+/* Layout checks: C++11 and C11 have static assertions; C99 gets a typedef
+ * of an array whose size is negative when the condition fails. */
+#if defined(__cplusplus)
 #define QV_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
-#else
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 #define QV_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else
+#define QV_STATIC_ASSERT_JOIN_(a, b) a##b
+#define QV_STATIC_ASSERT_JOIN(a, b) QV_STATIC_ASSERT_JOIN_(a, b)
+#define QV_STATIC_ASSERT(cond, msg) \
+    typedef char QV_STATIC_ASSERT_JOIN(qv_static_assert_, __COUNTER__)[(cond) ? 1 : -1]
 #endif
 
 /* ======================================================================
