@@ -35,6 +35,31 @@ static void corrector_family(void)
     CHECK(QVGetShift(NULL, &x, &y) == 0);
 }
 
+/* The correction data: the built-in block loads (nothing lies beside this
+ * program), and the correctors of one of its rows are found. */
+static void correction_data(void)
+{
+    const char model[] = "QM-2710";
+    QVCorrector* plain;
+
+    QVSetExternalCorrectionDataFilePath(NULL); /* ignored */
+    QVSetExternalCorrectionDataFilePath("");   /* no external file */
+    CHECK(strcmp(QVGetCorrectionDataSrc(), "embedded:") == 0);
+    CHECK(QVGetCorrectionDataVersionStr()[0] != '\0');
+    plain = QVGetPlainCorrector();
+    CHECK(plain != NULL && plain == QVGetPlainCorrector());
+
+    CHECK(QVGetEmissionCorrector((QVDeviceID)5, 0, model, 2) != NULL);
+    CHECK(QVGetEmissionCorrector((QVDeviceID)5, 2, model, 2) == NULL);
+    CHECK(QVGetEmissionCorrector((QVDeviceID)5, 0, NULL, 2) == NULL);
+    CHECK(QVEmissionCorrectorExists((QVDeviceID)5, 1, model, 2) == 1);
+    CHECK(QVGetPaperWhiteCorrector((QVDeviceID)5, 0) != NULL);
+    CHECK(QVGet10DegCorrectorFor2DegCorrectedMeasurement((QVDeviceID)5, model, 2) != NULL);
+    CHECK(QVGetPlainCorrectorFor2DegCorrectedMeasurement((QVDeviceID)5, model, 2) != NULL);
+    CHECK(QVGet2DegCorrectorFor10DegCorrectedMeasurement((QVDeviceID)5, model, 2) != NULL);
+    CHECK(QVGetPlainCorrectorFor10DegCorrectedMeasurement((QVDeviceID)5, model, 2) != NULL);
+}
+
 /* Pelta and Orvix records: undated adds (never refused) read back by id, and
  * the null pointers that fail without touching anything. */
 static void correlation_records(void)
@@ -71,10 +96,59 @@ static void correlation_records(void)
     CHECK(untouched == 77);
 }
 
+/* The latest pointers, dates, look-ups, info records and matrices of one
+ * undated record (undated adds are never refused, so the test can run again
+ * on the same database). */
+static void correlation_queries(void)
+{
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    double matrix[9];
+    QVPeltaCorrelationDataEx pelta;
+    QVCorrelationInfo info;
+    QVCorrelationMatrixInfo matrixInfo;
+    Pelta_Date date;
+    uint32_t id = 0, latest = 0, found = 0, emulation = 0, matrixID = 0, linked = 0;
+
+    memset(&pelta, 0, sizeof pelta);
+    pelta.scalar1 = 0.25;
+    CHECK(QVAddPeltaCorrelationDataEx((QVDeviceID)-9, "C2", (QVDeviceID)1, "R2", "Monitor",
+                                      "c_header_queries", 2, pelta, &id) == QVSuccess);
+    CHECK(QVGetLatestCorrelationID((QVDeviceID)-9, "C2", (QVDeviceID)1, "R2", "Monitor",
+                                   "c_header_queries", 2, &latest) == QVSuccess);
+    CHECK(latest == id);
+    CHECK(QVGetCorrelationDataDate(id, &date) == QVSuccess);
+    CHECK(QVGetCorrelationID((QVDeviceID)-9, "C2", (QVDeviceID)1, "R2", "Monitor",
+                             "c_header_queries", &date, &found, &emulation) == QVSuccess);
+    CHECK(QVGetCorrelationIDFromPeltaData((QVDeviceID)-9, "C2", "Monitor", "c_header_queries",
+                                          &pelta, &found) == QVSuccess);
+    CHECK(found == id);
+    CHECK(QVGetCorrelationInfo(id, &info) == QVSuccess);
+    CHECK(info.sensorID == (QVDeviceID)-9 && strcmp(info.monitorSerial, "c_header_queries") == 0);
+    CHECK(QVEnumCorrelationInfo((QVDeviceID)-9, "C2", 0, &info, &found) == QVSuccess);
+    CHECK(QVEnumCorrelationInfo((QVDeviceID)-9, "C2", 0xFFFFFFFFu, &info, &found) ==
+          QVErrorOutOfRange);
+
+    CHECK(QVAddCorrelationMatrix((QVDeviceID)-9, "C2", (QVDeviceID)1, "R2", "Monitor",
+                                 "c_header_queries", 2, 0, id, identity, NULL,
+                                 &matrixID) == QVSuccess);
+    CHECK(QVGetCorrelationMatrix(matrixID, matrix, &linked) == QVSuccess);
+    CHECK(matrix[4] == 1.0 && matrix[5] == 0.0 && linked == id);
+    CHECK(QVGetCorrelationMatrixDate(matrixID, &date) == QVSuccess);
+    CHECK(QVGetCorrelationMatrixInfo(matrixID, &matrixInfo) == QVSuccess);
+    CHECK(matrixInfo.referenceSensorID == (QVDeviceID)1 && matrixInfo.rev == 2);
+    CHECK(QVGetLatestCorrelationMatrixID((QVDeviceID)-9, (QVDeviceID)1, "R2", "Monitor", 2,
+                                         &latest) == QVSuccess);
+    CHECK(latest == matrixID);
+    CHECK(QVEnumCorrelationMatrixInfo((QVDeviceID)-9, "Monitor", 2, 0, &matrixInfo, &latest) ==
+          QVSuccess);
+}
+
 int main(void)
 {
     corrector_family();
+    correction_data();
     correlation_records();
+    correlation_queries();
     if (failures == 0)
         printf("C header test passed\n");
     return failures == 0 ? 0 : 1;
