@@ -32,12 +32,12 @@ QVCorrector::QVCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial
                          QVDeviceID ref_sensor_id_, const std::string& ref_sensor_serial_,
                          const std::string& model_, const std::string& serial_, uint16_t rev_)
     : sensor_id(sensor_id_),
-      rev(rev_),
-      model(model_),
       sensor_serial(sensor_serial_),
       ref_sensor_id(ref_sensor_id_),
       ref_sensor_serial(ref_sensor_serial_),
-      serial(serial_)
+      model(model_),
+      serial(serial_),
+      rev(rev_)
 {
 }
 

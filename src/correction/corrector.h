@@ -24,15 +24,13 @@ public:
     // The model without a copy, for lookups that compare many correctors.
     const std::string& Model() const { return model; }
 
-    // The three fields that the lookups compare come first, so that a walk
-    // over a long list of correctors reads one cache line of each.
     const QVDeviceID sensor_id;
-    const uint16_t rev;
-    const std::string model;
     const std::string sensor_serial;
     const QVDeviceID ref_sensor_id;
     const std::string ref_sensor_serial;
+    const std::string model;
     const std::string serial;
+    const uint16_t rev;
 };
 
 // Multiplies X, Y, Z by a 3x3 matrix, then corrects as the plain corrector:
