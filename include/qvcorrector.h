@@ -590,8 +590,9 @@ QV_API QVError QVGetLatestCorrelationID(QVDeviceID sensorID, const char* sensorS
  * QVGetCorrelationDataDate: the date of a correlation record.
  *
  * Reads the stored date of record correlationID into *date, to the minute.
- * A stored date that does not read (none was stored, or it lacks its time)
- * leaves the fields that do not read as they were.
+ * A stored date without a time (none was stored, or only the day) leaves
+ * *date as it was; a time without its seconds leaves the hour and minute
+ * as they were.
  *
  * Returns:
  *   QVSuccess      the record exists.
@@ -603,6 +604,13 @@ QV_API QVError QVGetLatestCorrelationID(QVDeviceID sensorID, const char* sensorS
 QV_API QVError QVGetCorrelationDataDate(uint32_t correlationID, Pelta_Date* date);
 
 /* ---- Pelta correlation records --------------------------------------- */
+
+/*
+ * The Pelta and Orvix adds and reads print the message of a failure (SQLite's
+ * error text, or nothing for a refused date) to standard output, without a
+ * newline. A host shares the database connection between its threads only if
+ * it serialises these calls; processes that share the file take turns.
+ */
 
 /*
  * QVAddPeltaCorrelationDataEx: add a Pelta correlation record, dated now.
@@ -881,7 +889,7 @@ QV_API QVError QVEnumCorrelationInfo(QVDeviceID sensorID, const char* sensorSeri
  * monitor take no part) then names the new matrix. A dated add must fall in
  * a later minute than the matrix that pointer names; otherwise it is refused
  * and "data is old" is printed. The add is atomic: a failure leaves nothing
- * behind, and concurrent adds take turns. A failure prints its message to
+ * behind, and adds from other processes take turns. A failure prints its message to
  * standard output without a newline.
  *
  * Returns:
