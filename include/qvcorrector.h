@@ -785,6 +785,8 @@ QV_API QVError QVAddOrvixCorrelationData(QVDeviceID sensorID, const char* sensor
  *                  database failed; *data untouched. A text that ends early
  *                  fails too, after its complete parts (the header, values,
  *                  groupSet) were stored.
+ *
+ * data is required.
  */
 QV_API QVError QVGetOrvixCorrelationData(uint32_t correlationID, QVOrvixCorrelationData* data);
 
@@ -930,13 +932,16 @@ QV_API QVError QVGetCorrelationMatrix(uint32_t emulationID, double* matrix,
  * QVGetCorrelationMatrixDate: the date of a correlation matrix.
  *
  * Reads the stored date of matrix emulationID into *date, to the minute. A
- * stored date that does not read leaves the fields that do not read as they
- * were.
+ * stored date without a time (none was stored, or only the day) leaves
+ * *date as it was; a time without its seconds leaves the hour and minute as
+ * they were.
  *
  * Returns:
  *   QVSuccess      the matrix exists.
  *   QVErrorFailed  no matrix has that id, the database failed, or date is
  *                  null; nothing is written.
+ *
+ * date is required.
  */
 QV_API QVError QVGetCorrelationMatrixDate(uint32_t emulationID, Pelta_Date* date);
 

@@ -66,7 +66,7 @@ bool CorrelationDatabase::GetLatestCorrelationID(
                             "SELECT correlationID FROM correlation_latest WHERE sensorID = %d AND "
                             "sensorSerial = '%q' AND referenceSensorID = %d AND "
                             "referenceSensorSerial = '%q' AND monitorProduct = '%q' AND "
-                            "monitorSerial = '%q' AND rev = %d;",
+                            "monitorSerial = '%q' AND rev = %d ORDER BY id;",
                             sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
                             monitorProduct, monitorSerial, rev);
     } catch (const vorq_qv::exception&) {
@@ -144,7 +144,7 @@ uint32_t CorrelationDatabase::InsertCorrelation(
         *database_,
         "SELECT id FROM correlation_latest WHERE sensorID = %d AND sensorSerial = '%q' AND "
         "referenceSensorID = %d AND referenceSensorSerial = '%q' AND monitorProduct = '%q' AND "
-        "monitorSerial = '%q';",
+        "monitorSerial = '%q' ORDER BY id;",
         sensorID, sensorSerial, referenceSensorID, referenceSensorSerial, monitorProduct,
         monitorSerial);
     if (pointer.rows.empty() || pointer.rows[0].empty())
