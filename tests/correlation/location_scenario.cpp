@@ -156,6 +156,29 @@ TEST(Location, FileThatCannotBeOpenedFailsEveryExportWithoutRetry)
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "data base is not opened.");
         EXPECT_EQ(id, 77u);
         EXPECT_EQ(CorrelationDatabase::FormatDate(date), "0001-02-03 04:05:00");
+
+        // The other families fail alike, the enumerations with their own code.
+        QVPeltaCorrelationDataEx pelta{};
+        QVOrvixCorrelationData orvix{};
+        double matrix[9] = {};
+        uint32_t emulation = 77;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(QVAddPeltaCorrelationDataEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor",
+                                              "M1", 2, pelta, &id),
+                  QVErrorFailed);
+        EXPECT_EQ(QVGetOrvixCorrelationData(1, &orvix), QVErrorFailed);
+        EXPECT_EQ(QVAddCorrelationMatrix(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor",
+                                         "M1", 2, 0, 1, matrix, nullptr, &emulation),
+                  QVErrorFailed);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(QVEnumCorrelationInfo(QVDeviceID(5), "S1", 0, nullptr, &id), QVErrorOutOfRange);
+        EXPECT_EQ(QVEnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 2, 0, nullptr, &emulation),
+                  QVErrorOutOfRange);
+        EXPECT_EQ(QVGetCorrelationID(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1",
+                                     &date, &id, &emulation),
+                  QVErrorFailed);
+        EXPECT_EQ(id, 77u);
+        EXPECT_EQ(emulation, 77u);
     };
     everyExportFails();
     // The file could be made now, but the choice was made once.
