@@ -411,3 +411,43 @@ TEST_F(MatrixTest, EnumerationInCreationOrderUntilTheCount)
 }
 
 }  // namespace
+
+namespace {
+
+// Without a connection the add and the read print their message; the info
+// reads, the enumeration, the latest id and the date print nothing. None
+// writes anything.
+TEST(MatrixClosedDatabase, FailsAndPrintsOnlyForTheAddAndTheRead)
+{
+    TempFolder folder;
+    CorrelationDatabase database(folder.File("missing/qvcorrelation_data"));
+    uint32_t id = 77, correlationID = 77;
+    double matrix[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QVCorrelationMatrixInfo info;
+    std::memset(&info, 0x5A, sizeof info);
+    const QVCorrelationMatrixInfo before = info;
+    Pelta_Date date{1, 2, 3, 4, 5};
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(database.AddCorrelationMatrix(QVDeviceID(5), "S", QVDeviceID(1), "R", "M", "N",
+                                               1, 0, 0, kMatrix, nullptr, &id));
+    EXPECT_FALSE(database.GetCorrelationMatrix(1, matrix, &correlationID));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "data base is not opened.data base is not opened.");
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "M", 1, 0, &info, &id));
+    EXPECT_FALSE(database.GetCorrelationMatrixInfo(1, &info));
+    EXPECT_FALSE(database.GetLatestCorrelationMatrixID(QVDeviceID(5), QVDeviceID(1), "R", "M", 1,
+                                                       &id));
+    EXPECT_FALSE(database.GetEmulationDate(1, &date));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    EXPECT_EQ(id, 77u);
+    EXPECT_EQ(correlationID, 77u);
+    EXPECT_EQ(matrix[8], 9.0);
+    EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
+    EXPECT_EQ(CorrelationDatabase::FormatDate(date), "0001-02-03 04:05:00");
+}
+
+}  // namespace
