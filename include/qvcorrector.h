@@ -198,8 +198,9 @@ QV_API void QVSetExternalCorrectionDataFilePath(const char* path);
 /*
  * QVGetCorrectionDataSrc: where the correction data came from.
  *
- * Loads the correction data on the first call. Files larger than 64 MiB, and
- * paths that name a directory, are passed over like files that do not open.
+ * Loads the correction data on the first call. Files larger than 16 MiB, and
+ * paths that name no regular file (a directory, a FIFO), are passed over like
+ * files that do not open.
  *
  * Returns the source that loaded: the external path as it was set, the path
  * of `correction_data` beside the host executable, or "embedded:" for the
@@ -299,7 +300,10 @@ QV_API QVCorrector* QVGetPaperWhiteCorrector(QVDeviceID id, int kind);
  * id and revision, even when a row of a lower revision was used. A request
  * that finds a needed emission row missing, or whose matrix to invert is
  * singular, gives null and is not remembered, so a later call searches
- * again. These four exports share their caches unlocked: a host calls them
+ * again. Singular means that the elimination (Gauss-Jordan, exchanging a
+ * zero pivot with the first lower row that is not zero in its column) meets
+ * a column without a nonzero pivot; a matrix that is singular only in exact
+ * arithmetic can still invert, to very large elements. These four exports share their caches unlocked: a host calls them
  * from one thread at a time.
  */
 

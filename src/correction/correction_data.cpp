@@ -2,6 +2,7 @@
 #include "correction/correction_data.h"
 
 #include <filesystem>
+#include <new>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -88,15 +89,30 @@ bool QVCorrectionData::LoadFromCiphertext(const std::vector<unsigned char>& ciph
 
 bool QVCorrectionData::ParseText(const std::vector<unsigned char>& plaintext)
 {
-    // The text ends at the first NUL byte, or with the data.
-    std::string text(plaintext.begin(), plaintext.end());
-    text.resize(std::char_traits<char>::length(text.c_str()));
-    std::stringstream stream(std::move(text));
+    // The correctors this source adds, taken back when it runs out of memory.
+    const size_t counts[] = {emission2DegCorrectors.size(), emission10DegCorrectors.size(),
+                             paperWhite2DegCorrectors.size(), paperWhite10DegCorrectors.size()};
     try {
+        // The text ends at the first NUL byte, or with the data.
+        std::string text(plaintext.begin(), plaintext.end());
+        text.resize(std::char_traits<char>::length(text.c_str()));
+        std::stringstream stream(std::move(text));
         ParseMetaData(stream);
         ParseHeader(stream);
         ParseRows(stream);
     } catch (const std::invalid_argument&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        // A line of millions of empty fields can need far more memory than
+        // the source's size: such a source is passed over like one that does
+        // not parse, and leaves no corrector behind.
+        std::vector<QVCorrector*>* lists[] = {&emission2DegCorrectors, &emission10DegCorrectors,
+                                              &paperWhite2DegCorrectors,
+                                              &paperWhite10DegCorrectors};
+        for (size_t i = 0; i < 4; ++i) {
+            DeleteCorrectors(lists[i]->begin() + counts[i], lists[i]->end());
+            lists[i]->resize(counts[i]);
+        }
         return false;
     }
     return true;
@@ -108,10 +124,11 @@ std::vector<unsigned char> QVCorrectionData::ReadSource(const std::string& candi
         return std::vector<unsigned char>(EmbeddedCorrectionData,
                                           EmbeddedCorrectionData + EmbeddedCorrectionDataSize);
 
-    // A directory opens as a stream on Linux, and seeking to its end can
-    // report a huge size: it is a source that does not open.
+    // Only a regular file is a source: on Linux a directory opens as a stream
+    // (and seeking to its end can report a huge size), and opening a FIFO
+    // would block the load until a writer comes.
     std::error_code error;
-    if (std::filesystem::is_directory(candidate, error))
+    if (!std::filesystem::is_regular_file(candidate, error))
         return {};
     std::ifstream file(candidate, std::ios::in | std::ios::binary);
     if (!file.is_open())

@@ -82,9 +82,9 @@ private:
     void ParseRows(std::istream& text);
 };
 
-// The largest source that ReadSource reads: 64 MiB, a thousand times the size
+// The largest source that ReadSource reads: 16 MiB, two hundred times the size
 // of real correction data. A larger file is treated as one that cannot be read.
-constexpr uint64_t kMaxCorrectionDataSize = 64ull << 20;
+constexpr uint64_t kMaxCorrectionDataSize = 16ull << 20;
 
 // The directory followed by "/correction_data".
 std::string MakeCorrectionDataPath(const std::string& directory);

@@ -5,14 +5,9 @@
 
 #include <sys/stat.h>
 
+#include "foundation/directory.h"
 #include "platform/common_data_folder.h"
 #include "platform/process_image_path.h"
-
-std::string GetImageDirectoryName(const std::string& path)
-{
-    const auto at = path.rfind('/');
-    return at == std::string::npos ? path : path.substr(0, at);
-}
 
 std::string GetProcessImageDirectory()
 {
@@ -24,7 +19,7 @@ std::string GetProcessImageDirectory()
     for (int call = 0; call < kCalls; ++call, size *= 2) {
         std::vector<char> buffer(size, '\0');
         if (platform::GetModuleFileName(buffer.data(), size) < size)
-            return GetImageDirectoryName(buffer.data());
+            return GetDirectoryName(buffer.data());
     }
     return std::string();
 }

@@ -13,11 +13,7 @@
 #include "correlation/correlation_id_pair.h"
 #include "correlation/sqlite_database.h"
 
-// The text of path before its last "/": the whole path when it has none, the
-// empty text when its only "/" is its first character.
-std::string GetImageDirectoryName(const std::string& path);
-
-// The directory of the host executable (GetImageDirectoryName of its path),
+// The directory of the host executable (GetDirectoryName of its path),
 // or the empty text when the path cannot be read or is longer than 1039
 // bytes.
 std::string GetProcessImageDirectory();

@@ -7,11 +7,9 @@
 
 std::string GetDirectoryName(const std::string& path)
 {
-    // The backslash is sought over the whole path first, as on the system the
-    // stored paths come from; only a path without one is cut at a slash.
-    auto at = path.rfind('\\');
-    if (at == std::string::npos)
-        at = path.rfind('/');
+    // On Linux "/" is the only separator: a backslash is an ordinary character
+    // of a file name, and cutting at one would name another directory.
+    const auto at = path.rfind('/');
     return at == std::string::npos ? path : path.substr(0, at);
 }
 

@@ -9,8 +9,7 @@
 #include "foundation/result.h"
 
 // The directory part of path, without a trailing separator: the text before
-// the last backslash if there is one, else before the last slash, else the
-// whole path.
+// the last "/", or the whole path when it holds none.
 std::string GetDirectoryName(const std::string& path);
 
 // Copies the host executable's directory with its terminating NUL into buffer.

@@ -13,7 +13,10 @@
 //
 // Text that holds no number of type T (empty, starting with anything but white
 // space and a number, out of the range of T, an overflowing double) yields 0.
-// Nothing else is reported.
+// Nothing else is reported. Unsigned numbers are read as the 32-bit unsigned
+// long of the data texts' origin was: a minus sign negates modulo 2^32, so
+// "-1" is 4294967295 as a uint32_t and, being above 65535, 0 as an unsigned
+// short.
 template <class T>
 T FromString(std::string text)
 {
@@ -31,7 +34,15 @@ T FromString(std::string text)
     stream.clear();
     stream.str(std::move(text));
 
-    T value{};
-    stream >> value;
-    return stream.fail() ? T{} : value;
+    if constexpr (std::is_same_v<T, unsigned short>) {
+        // Read as a wider unsigned number, then held to the range of T, so
+        // that a negated number is out of range rather than wrapped to 16 bits.
+        unsigned long wide = 0;
+        stream >> wide;
+        return stream.fail() || wide > 65535u ? T{} : static_cast<T>(wide);
+    } else {
+        T value{};
+        stream >> value;
+        return stream.fail() ? T{} : value;
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -220,6 +222,37 @@ TEST(ParseTextTest, ReportsAFailedCheckAsFalse)
     std::string nul_in_header = kMeta + kHeader;
     nul_in_header[kMeta.size() + 3] = '\0';
     EXPECT_FALSE(Access::ParseText(*d, Bytes(nul_in_header + "\n")));
+}
+
+// A row of millions of empty fields needs many times its size in memory.
+// With the address space capped, the source is refused and the correctors it
+// had already added are taken back. (AddressSanitizer reserves more address
+// space than any cap allows, so this runs without it.)
+TEST(ParseTextTest, RunningOutOfMemoryRefusesTheSourceAndLeavesNothing)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "address space cannot be capped under AddressSanitizer";
+#else
+    auto d = Access::MakeUnloaded();
+    d->emission2DegCorrectors.push_back(
+        new QVMatrixCorrector(QVDeviceID(1), "", QVDeviceID(2), "", "kept", "", 1, 1, 0, 0, 0,
+                              1, 0, 0, 0, 1));
+    const std::string text =
+        kStart + Row("2deg") + "\n" + Row("pw2deg") + "\n" + std::string(8 << 20, ',') + "\n";
+    const auto bytes = Bytes(text);
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    rlimit capped = before;
+    capped.rlim_cur = 192ull << 20;  // the fields of that row need about 256 MiB
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
+    const bool parsed = Access::ParseText(*d, bytes);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(CountsOf(*d), (Counts{1, 0, 0, 0}));
+    EXPECT_EQ(d->emission2DegCorrectors[0]->model, "kept");
+#endif
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -113,6 +115,9 @@ TEST_F(StoreFiles, ReadSourceFindsNothingToRead)
     // A directory opens as a stream on Linux; it is no source.
     EXPECT_TRUE(Access::ReadSource(dir_.string()).empty());
     EXPECT_TRUE(Access::ReadSource(dir_.string() + "/").empty());
+    // Opening a FIFO would wait for a writer: it is no source either.
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(Access::ReadSource(Path("fifo")).empty());
 }
 
 TEST_F(StoreFiles, ReadSourceRefusesFilesOverTheBound)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "case_name.h"
 #include "temp_folder.h"
 
 #include <unistd.h>
@@ -14,29 +13,6 @@
 namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
-
-struct DirectoryCase {
-    const char* id;
-    const char* path;
-    const char* directory;
-    friend void PrintTo(const DirectoryCase& c, std::ostream* os) { *os << c.id; }
-};
-
-class GetImageDirectoryNameTest : public testing::TestWithParam<DirectoryCase> {};
-
-TEST_P(GetImageDirectoryNameTest, CutsAtTheLastSlash)
-{
-    EXPECT_EQ(GetImageDirectoryName(GetParam().path), GetParam().directory);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GetImageDirectoryNameTest,
-    testing::Values(DirectoryCase{"nested", "/usr/local/bin/host", "/usr/local/bin"},
-                    DirectoryCase{"only_slash_first", "/host", ""},
-                    DirectoryCase{"no_slash", "host", "host"},
-                    DirectoryCase{"backslash_is_a_character", "/opt/a\\b\\host", "/opt"},
-                    DirectoryCase{"empty", "", ""}),
-    CaseName());
 
 TEST(GetProcessImageDirectory, IsTheFolderOfThisExecutable)
 {

@@ -28,10 +28,10 @@ TEST_P(GetDirectoryNameTest, CutsAtTheLastSeparator)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetDirectoryNameTest,
-    testing::Values(DirectoryCase{"backslash_first", "C:\\a\\b/c\\d/e.exe", "C:\\a\\b/c"},
+    testing::Values(DirectoryCase{"backslash_is_no_separator", "/a/b\\c/e\\f", "/a/b\\c"},
                     DirectoryCase{"slashes", "/usr/local/bin/host", "/usr/local/bin"},
                     DirectoryCase{"bare_name", "host", "host"},
-                    DirectoryCase{"leading_backslash", "\\host", ""},
+                    DirectoryCase{"only_backslashes", "C:\\host\\x", "C:\\host\\x"},
                     DirectoryCase{"leading_slash", "/host", ""},
                     DirectoryCase{"empty", "", ""}),
     CaseName());

@@ -38,6 +38,9 @@ TEST(FromString, TextWithoutANumberOfTheTypeYieldsZero)
         EXPECT_EQ(FromString<unsigned short>(text), 0);
     }
     EXPECT_EQ(FromString<unsigned short>("65536"), 0);
+    EXPECT_EQ(FromString<unsigned short>("-1"), 0);
+    EXPECT_EQ(FromString<unsigned short>("-65535"), 0);
+    EXPECT_EQ(FromString<uint32_t>("-1"), 4294967295u);  // negated modulo 2^32
     EXPECT_EQ(FromString<int>("2147483648"), 0);
     EXPECT_EQ(FromString<uint32_t>("4294967296"), 0u);
     EXPECT_EQ(FromString<double>("1e999"), 0.0);
