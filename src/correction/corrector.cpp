@@ -10,10 +10,12 @@ inline double ClampAtZero(double v)
     return v < 0.0 ? +0.0 : v;
 }
 
-// The plain correction of a record: clamp X, Y, Z, then the chromaticity, or
-// x = y = +0.0 when all three compare equal to zero (+0.0 and -0.0 do, a NaN
-// never does) without calling the colour-math library.
-inline MeasuredValue PlainCorrection(MeasuredValue r)
+// The plain correction of a record, which it works on in place: clamp X, Y,
+// Z, then the chromaticity, or x = y = +0.0 when all three compare equal to
+// zero (+0.0 and -0.0 do, a NaN never does) without calling the colour-math
+// library. The callers pass their own by-value copy, so no record is copied
+// more often than the colour-math call needs.
+inline MeasuredValue PlainCorrection(MeasuredValue& r)
 {
     r.X = ClampAtZero(r.X);
     r.Y = ClampAtZero(r.Y);
@@ -77,18 +79,17 @@ QVMatrixCorrector::QVMatrixCorrector(QVDeviceID sensor_id_, const std::string& s
 
 MeasuredValue QVMatrixCorrector::Correct(MeasuredValue in) const
 {
-    MeasuredValue r = in;
     Matrix v(3, 1);
     v(0, 0) = in.X;
     v(1, 0) = in.Y;
     v(2, 0) = in.Z;
     const Matrix w = matrix.Multiply(v);
-    r.X = ClampAtZero(w(0, 0));
-    r.Y = ClampAtZero(w(1, 0));
-    r.Z = ClampAtZero(w(2, 0));
+    in.X = ClampAtZero(w(0, 0));
+    in.Y = ClampAtZero(w(1, 0));
+    in.Z = ClampAtZero(w(2, 0));
     // The plain correction itself, not the virtual slot: its clamp finds
     // nothing more to do, its zero test sees the corrected values.
-    return PlainCorrection(r);
+    return PlainCorrection(in);
 }
 
 QVShiftCorrector::QVShiftCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial_,
