@@ -150,7 +150,8 @@ void DecryptChained(const Columns* rk, unsigned nr, const unsigned char* in,
     Columns s[n];
     for (unsigned k = 0; k < n; ++k) s[k] = LoadColumns(in + kBlock * k) ^ rk[nr];
     for (unsigned round = nr - 1; round > 0; --round) {
-        for (unsigned k = 0; k < n; ++k) s[k] = InvMixColumns(InvShiftSub(s[k]) ^ rk[round]);
+        for (unsigned k = 0; k < n; ++k)
+            s[k] = InvMixColumns(InvShiftSub(s[k]) ^ rk[round]);
     }
     for (unsigned k = 0; k < n; ++k) s[k] = InvShiftSub(s[k]) ^ rk[0];
     if (chain != nullptr) s[0] ^= LoadColumns(chain);
