@@ -16,3 +16,17 @@ std::vector<std::string> Split(const std::string& text, const std::string& delim
     fields.emplace_back(text, start);
     return fields;
 }
+
+void SplitInto(std::string_view text, char delimiter, std::vector<std::string_view>& fields)
+{
+    fields.clear();
+    const char* start = text.data();
+    const char* const end = start + text.size();
+    for (;;) {
+        const char* const stop = std::find(start, end, delimiter);
+        fields.emplace_back(start, static_cast<size_t>(stop - start));
+        if (stop == end)
+            return;
+        start = stop + 1;
+    }
+}

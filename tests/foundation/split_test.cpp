@@ -25,6 +25,15 @@ TEST_P(SplitTest, KeepsEveryField)
     EXPECT_EQ(Split(c.text, c.delimiter), c.fields);
 }
 
+// Written over a list that holds more fields than the text has.
+TEST_P(SplitTest, IntoAUsedListGivesTheSameFields)
+{
+    const auto& c = GetParam();
+    std::vector<std::string_view> fields = {"a", "b", "c", "d", "e", "f"};
+    SplitInto(c.text, c.delimiter[0], fields);
+    EXPECT_EQ(Fields(fields.begin(), fields.end()), c.fields);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitTest,
     testing::Values(SplitCase{"empty", "", ",", {""}},
