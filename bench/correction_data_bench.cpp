@@ -1,12 +1,14 @@
 // The whole first load of a 70,560-byte correction-data source (read,
-// decipher, parse) beside the same load with OpenSSL's EVP deciphering in
-// place of the library's cipher; and the three steps alone.
+// decipher, parse) beside its budget of 1 ms and beside the same load with
+// OpenSSL's EVP deciphering in place of the library's cipher; and the three
+// steps alone.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -150,11 +152,24 @@ void BM_Parse(benchmark::State& state)
     Run(state, [](QVCorrectionData& d) { return Access::ParseText(d, PlainText()); });
 }
 
+// The budget of the first load: 1 ms of waiting, timed like the load.
+void BM_Budget(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+    }
+}
+
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Budget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstLoadOpenSsl)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadSource)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Decipher)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond);
+// The whole first load within its budget of 1 ms.
+QV_BENCH_RATIO("BM_FirstLoad", "BM_Budget", 1.0);
 // The library's own cipher may at most double the load that OpenSSL's
 // deciphering (AES-NI where the processor has it) would take.
 QV_BENCH_RATIO("BM_FirstLoad", "BM_FirstLoadOpenSsl", 2.0);
