@@ -32,8 +32,9 @@ constexpr unsigned char kSBox[256] = {
     0x8c, 0xa1, 0x89, 0x0d, 0xbf, 0xe6, 0x42, 0x68, 0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16,
 };
 
-// FIPS-197 inverse S-box (Figure 14), used by InvSubBytes.
-constexpr unsigned char kInvSBox[256] = {
+// FIPS-197 inverse S-box (Figure 14), used by InvSubBytes, and one spare
+// byte after it (see InvShiftSub).
+constexpr unsigned char kInvSBox[256 + 1] = {
     0x52, 0x09, 0x6a, 0xd5, 0x30, 0x36, 0xa5, 0x38, 0xbf, 0x40, 0xa3, 0x9e, 0x81, 0xf3, 0xd7, 0xfb,
     0x7c, 0xe3, 0x39, 0x82, 0x9b, 0x2f, 0xff, 0x87, 0x34, 0x8e, 0x43, 0x44, 0xc4, 0xde, 0xe9, 0xcb,
     0x54, 0x7b, 0x94, 0x32, 0xa6, 0xc2, 0x23, 0x3d, 0xee, 0x4c, 0x95, 0x0b, 0x42, 0xfa, 0xc3, 0x4e,
@@ -50,6 +51,7 @@ constexpr unsigned char kInvSBox[256] = {
     0x60, 0x51, 0x7f, 0xa9, 0x19, 0xb5, 0x4a, 0x0d, 0x2d, 0xe5, 0x7a, 0x9f, 0x93, 0xc9, 0x9c, 0xef,
     0xa0, 0xe0, 0x3b, 0x4d, 0xae, 0x2a, 0xf5, 0xb0, 0xc8, 0xeb, 0xbb, 0x3c, 0x83, 0x53, 0x99, 0x61,
     0x17, 0x2b, 0x04, 0x7e, 0xba, 0x77, 0xd6, 0x26, 0xe1, 0x69, 0x14, 0x63, 0x55, 0x21, 0x0c, 0x7d,
+    0x00,
 };
 
 // Byte i of a block is row i mod 4 of column i div 4; row r of a column sits
@@ -112,19 +114,34 @@ inline Columns InvMixColumns(Columns a)
     return XTime(pairs) ^ next ^ RotateRight16(pairs);
 }
 
-// InvShiftRows then InvSubBytes for one result column: row r moves r columns
-// to the right, so row r of column c comes from column c - r.
-inline uint32_t InvShiftSubColumn(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3)
+// The inverse S-box entry of b in the low byte of a 16-bit word; the high
+// byte is the entry after it (the spare byte for 255), which the caller
+// drops.
+inline uint16_t InvSBoxPair(uint32_t b)
 {
-    return uint32_t(kInvSBox[c0 & 0xff]) | uint32_t(kInvSBox[(c1 >> 8) & 0xff]) << 8 |
-           uint32_t(kInvSBox[(c2 >> 16) & 0xff]) << 16 | uint32_t(kInvSBox[c3 >> 24]) << 24;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the entry must be the low byte");
+    uint16_t pair;
+    std::memcpy(&pair, kInvSBox + b, sizeof pair);
+    return pair;
 }
 
+// InvShiftRows then InvSubBytes: row r moves r columns to the right, so row
+// r of result column c is the entry of row r of column c - r (mod 4). A
+// 16-bit load goes from memory into a half of the state directly, where a
+// byte would have to pass through a general register; so the entries of
+// rows 0 and 2 (the low bytes of the halves) are gathered in one state, and
+// those of rows 1 and 3 in another that is then shifted up by 8 bits.
 inline Columns InvShiftSub(Columns s)
 {
-    const uint32_t s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
-    return Columns{InvShiftSubColumn(s0, s3, s2, s1), InvShiftSubColumn(s1, s0, s3, s2),
-                   InvShiftSubColumn(s2, s1, s0, s3), InvShiftSubColumn(s3, s2, s1, s0)};
+    const uint32_t a[4] = {s[0], s[1], s[2], s[3]};
+    StateHalves rows02, rows13;
+    for (int c = 0; c < 4; ++c) {
+        rows02[2 * c] = InvSBoxPair(a[c] & 0xff);
+        rows02[2 * c + 1] = InvSBoxPair((a[(c + 2) % 4] >> 16) & 0xff);
+        rows13[2 * c] = InvSBoxPair((a[(c + 3) % 4] >> 8) & 0xff);
+        rows13[2 * c + 1] = InvSBoxPair(a[(c + 1) % 4] >> 24);
+    }
+    return reinterpret_cast<Columns>((rows02 & 0x00ff) | (rows13 << 8));
 }
 
 inline Columns LoadColumns(const unsigned char* p)
