@@ -122,22 +122,26 @@ void Run(benchmark::State& state, Load load)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSourceSize));
 }
 
+// The source file is written before the timing starts.
 void BM_FirstLoad(benchmark::State& state)
 {
-    Run(state, [](QVCorrectionData& d) { return Access::LoadFrom(d, SourcePath()); });
+    const std::string path = SourcePath();
+    Run(state, [&](QVCorrectionData& d) { return Access::LoadFrom(d, path); });
 }
 
 void BM_FirstLoadOpenSsl(benchmark::State& state)
 {
-    Run(state, [](QVCorrectionData& d) {
-        return Access::ParseText(d, OpenSslCbc(false, Access::ReadSource(SourcePath())));
+    const std::string path = SourcePath();
+    Run(state, [&](QVCorrectionData& d) {
+        return Access::ParseText(d, OpenSslCbc(false, Access::ReadSource(path)));
     });
 }
 
 void BM_ReadSource(benchmark::State& state)
 {
+    const std::string path = SourcePath();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Access::ReadSource(SourcePath()).data());
+        benchmark::DoNotOptimize(Access::ReadSource(path).data());
 }
 
 void BM_Decipher(benchmark::State& state)
