@@ -71,27 +71,30 @@ void QVCorrectionData::Load()
 
 bool QVCorrectionData::LoadFrom(const std::string& candidate)
 {
-    const std::vector<unsigned char> bytes = ReadSource(candidate);
+    std::vector<unsigned char> bytes = ReadSource(candidate);
     if (bytes.empty())
         return false;
-    return LoadFromCiphertext(bytes);
+    return LoadFromCiphertext(std::move(bytes));
 }
 
-bool QVCorrectionData::LoadFromCiphertext(const std::vector<unsigned char>& ciphertext)
+bool QVCorrectionData::LoadFromCiphertext(std::vector<unsigned char> ciphertext)
 {
     const CorrectionDataKey key = BuildCorrectionDataKey();
-    const auto plaintext = AesCbcDecryptToVector(ciphertext, key.key, key.iv.data());
+    auto plaintext = AesCbcDecryptToVector(ciphertext, key.key, key.iv.data());
+    std::vector<unsigned char>().swap(ciphertext);
     if (!plaintext.IsOk())
         return false;
-    return ParseText(plaintext.Value());
+    return ParseText(std::move(plaintext.Value()));
 }
 
-bool QVCorrectionData::ParseText(const std::vector<unsigned char>& plaintext)
+bool QVCorrectionData::ParseText(std::vector<unsigned char> plaintext)
 {
     // The text ends at the first NUL byte, or with the data.
     std::string text(plaintext.begin(), plaintext.end());
+    std::vector<unsigned char>().swap(plaintext);
     text.resize(std::char_traits<char>::length(text.c_str()));
-    std::stringstream stream(std::move(text));
+    std::stringstream stream(text);
+    std::string().swap(text);
     try {
         ParseMetaData(stream);
         ParseHeader(stream);
