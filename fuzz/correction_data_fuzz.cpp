@@ -2,12 +2,15 @@
 // (decipher, then parse), once as deciphered text (parse alone). Each input
 // runs on stores of its own, which are destroyed afterwards, so that leaks
 // and bad frees show. The number reader of the parser must also agree with
-// FromString on every field of the input.
+// FromString on every field of the input, and the views that SplitInto gives
+// the parser must be the fields of Split.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/from_string.h"
@@ -39,10 +42,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto store = QVCorrectionDataAccess::MakeUnloaded();
         QVCorrectionDataAccess::ParseText(*store, bytes);
     }
-    for (const std::string& field : Split(std::string(bytes.begin(), bytes.end()), ",")) {
+    const std::string text(bytes.begin(), bytes.end());
+    const std::vector<std::string> fields = Split(text, ",");
+    for (const std::string& field : fields) {
         CheckAgrees<double>(field);
         CheckAgrees<int>(field);
         CheckAgrees<unsigned short>(field);
     }
+    // The parser splits rows into views; they must be the fields of Split.
+    std::vector<std::string_view> views;
+    SplitInto(text, ',', views);
+    if (!std::equal(views.begin(), views.end(), fields.begin(), fields.end()))
+        std::abort();
     return 0;
 }

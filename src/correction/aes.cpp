@@ -8,6 +8,9 @@
 namespace {
 
 constexpr uint32_t kBlock = 16;
+// Each CBC block is chained to ciphertext only, so the driver deciphers this
+// many blocks side by side; more than four leave too few registers.
+constexpr unsigned kGroup = 4;
 
 // FIPS-197 S-box (Figure 7), used by the key expansion.
 constexpr unsigned char kSBox[256] = {
@@ -29,8 +32,9 @@ constexpr unsigned char kSBox[256] = {
     0x8c, 0xa1, 0x89, 0x0d, 0xbf, 0xe6, 0x42, 0x68, 0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16,
 };
 
-// FIPS-197 inverse S-box (Figure 14), used by InvSubBytes.
-constexpr unsigned char kInvSBox[256] = {
+// FIPS-197 inverse S-box (Figure 14), used by InvSubBytes, and one spare
+// byte after it (see InvShiftSub).
+constexpr unsigned char kInvSBox[256 + 1] = {
     0x52, 0x09, 0x6a, 0xd5, 0x30, 0x36, 0xa5, 0x38, 0xbf, 0x40, 0xa3, 0x9e, 0x81, 0xf3, 0xd7, 0xfb,
     0x7c, 0xe3, 0x39, 0x82, 0x9b, 0x2f, 0xff, 0x87, 0x34, 0x8e, 0x43, 0x44, 0xc4, 0xde, 0xe9, 0xcb,
     0x54, 0x7b, 0x94, 0x32, 0xa6, 0xc2, 0x23, 0x3d, 0xee, 0x4c, 0x95, 0x0b, 0x42, 0xfa, 0xc3, 0x4e,
@@ -47,6 +51,7 @@ constexpr unsigned char kInvSBox[256] = {
     0x60, 0x51, 0x7f, 0xa9, 0x19, 0xb5, 0x4a, 0x0d, 0x2d, 0xe5, 0x7a, 0x9f, 0x93, 0xc9, 0x9c, 0xef,
     0xa0, 0xe0, 0x3b, 0x4d, 0xae, 0x2a, 0xf5, 0xb0, 0xc8, 0xeb, 0xbb, 0x3c, 0x83, 0x53, 0x99, 0x61,
     0x17, 0x2b, 0x04, 0x7e, 0xba, 0x77, 0xd6, 0x26, 0xe1, 0x69, 0x14, 0x63, 0x55, 0x21, 0x0c, 0x7d,
+    0x00,
 };
 
 // Byte i of a block is row i mod 4 of column i div 4; row r of a column sits
@@ -65,19 +70,32 @@ inline void StoreColumn(uint32_t w, unsigned char* p)
 }
 
 // The four column words of a state side by side, so that xtime and
-// InvMixColumns work on all four columns at once.
+// InvMixColumns work on all four columns at once; the same 16 bytes seen as
+// bytes, and as 16-bit halves of the column words.
 using Columns = uint32_t __attribute__((vector_size(16)));
+using StateBytes = unsigned char __attribute__((vector_size(16)));
+using SignedStateBytes = signed char __attribute__((vector_size(16)));
+using StateHalves = uint16_t __attribute__((vector_size(16)));
 
-inline Columns RotateRight(Columns w, int n) { return w >> n | w << (32 - n); }
+inline Columns RotateRight8(Columns w) { return w >> 8 | w << 24; }
+
+// Rotating by 16 swaps the two halves of each column word.
+inline Columns RotateRight16(Columns w)
+{
+    const StateHalves h = reinterpret_cast<StateHalves>(w);
+    return reinterpret_cast<Columns>(__builtin_shufflevector(h, h, 1, 0, 3, 2, 5, 4, 7, 6));
+}
 
 // xtime on every byte of the state at once: each byte times x in GF(2^8),
 //   xtime(b) = (b << 1) XOR (0x1B if bit 7 of b was set).
-// high - (high >> 7) turns each set bit 7 into 0x7F in its own byte, which
-// the mask cuts down to 0x1B.
+// b + b is the shift within each byte; a byte whose bit 7 is set is negative
+// as a signed byte, and comparing it with zero gives it a mask of all ones.
 inline Columns XTime(Columns w)
 {
-    const Columns high = w & 0x80808080u;
-    return ((w & 0x7f7f7f7fu) << 1) ^ ((high - (high >> 7)) & 0x1b1b1b1bu);
+    const StateBytes b = reinterpret_cast<StateBytes>(w);
+    const StateBytes high = reinterpret_cast<StateBytes>(
+        reinterpret_cast<SignedStateBytes>(w) < SignedStateBytes{});
+    return reinterpret_cast<Columns>((b + b) ^ (high & 0x1b));
 }
 
 // InvMixColumns (FIPS-197 5.3.3): row r of each result column is
@@ -90,25 +108,40 @@ inline Columns XTime(Columns w)
 // row r + k to row r.
 inline Columns InvMixColumns(Columns a)
 {
-    const Columns b = a ^ XTime(XTime(a ^ RotateRight(a, 16)));
-    const Columns next = RotateRight(b, 8);
+    const Columns b = a ^ XTime(XTime(a ^ RotateRight16(a)));
+    const Columns next = RotateRight8(b);
     const Columns pairs = b ^ next;  // b[r] + b[r+1]
-    return XTime(pairs) ^ next ^ RotateRight(pairs, 16);
+    return XTime(pairs) ^ next ^ RotateRight16(pairs);
 }
 
-// InvShiftRows then InvSubBytes for one result column: row r moves r columns
-// to the right, so row r of column c comes from column c - r.
-inline uint32_t InvShiftSubColumn(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3)
+// The inverse S-box entry of b in the low byte of a 16-bit word; the high
+// byte is the entry after it (the spare byte for 255), which the caller
+// drops.
+inline uint16_t InvSBoxPair(uint32_t b)
 {
-    return uint32_t(kInvSBox[c0 & 0xff]) | uint32_t(kInvSBox[(c1 >> 8) & 0xff]) << 8 |
-           uint32_t(kInvSBox[(c2 >> 16) & 0xff]) << 16 | uint32_t(kInvSBox[c3 >> 24]) << 24;
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the entry must be the low byte");
+    uint16_t pair;
+    std::memcpy(&pair, kInvSBox + b, sizeof pair);
+    return pair;
 }
 
+// InvShiftRows then InvSubBytes: row r moves r columns to the right, so row
+// r of result column c is the entry of row r of column c - r (mod 4). A
+// 16-bit load goes from memory into a half of the state directly, where a
+// byte would have to pass through a general register; so the entries of
+// rows 0 and 2 (the low bytes of the halves) are gathered in one state, and
+// those of rows 1 and 3 in another that is then shifted up by 8 bits.
 inline Columns InvShiftSub(Columns s)
 {
-    const uint32_t s0 = s[0], s1 = s[1], s2 = s[2], s3 = s[3];
-    return Columns{InvShiftSubColumn(s0, s3, s2, s1), InvShiftSubColumn(s1, s0, s3, s2),
-                   InvShiftSubColumn(s2, s1, s0, s3), InvShiftSubColumn(s3, s2, s1, s0)};
+    const uint32_t a[4] = {s[0], s[1], s[2], s[3]};
+    StateHalves rows02, rows13;
+    for (int c = 0; c < 4; ++c) {
+        rows02[2 * c] = InvSBoxPair(a[c] & 0xff);
+        rows02[2 * c + 1] = InvSBoxPair((a[(c + 2) % 4] >> 16) & 0xff);
+        rows13[2 * c] = InvSBoxPair((a[(c + 3) % 4] >> 8) & 0xff);
+        rows13[2 * c + 1] = InvSBoxPair(a[(c + 1) % 4] >> 24);
+    }
+    return reinterpret_cast<Columns>((rows02 & 0x00ff) | (rows13 << 8));
 }
 
 inline Columns LoadColumns(const unsigned char* p)
@@ -121,44 +154,26 @@ inline void StoreColumns(Columns s, unsigned char* p)
     for (int c = 0; c < 4; ++c) StoreColumn(s[c], p + 4 * c);
 }
 
-// The inverse cipher (FIPS-197 5.3); rk holds the nr + 1 round keys.
-Columns DecryptColumns(const Columns* rk, unsigned nr, Columns s)
-{
-    s ^= rk[nr];
-    for (unsigned round = nr - 1; round > 0; --round) {
-        s = InvMixColumns(InvShiftSub(s) ^ rk[round]);
-    }
-    return InvShiftSub(s) ^ rk[0];
-}
-
-// Deciphers the two blocks at in into out, chaining the first to the 16
-// bytes at chain (nothing when null) and the second to the first ciphertext
-// block. The two are independent, so the processor overlaps the byte lookups
-// of one with the column arithmetic of the other.
-void DecryptTwoChained(const Columns* rk, unsigned nr, const unsigned char* in,
-                       const unsigned char* chain, unsigned char* out)
-{
-    Columns a = LoadColumns(in) ^ rk[nr];
-    Columns b = LoadColumns(in + kBlock) ^ rk[nr];
-    for (unsigned round = nr - 1; round > 0; --round) {
-        a = InvMixColumns(InvShiftSub(a) ^ rk[round]);
-        b = InvMixColumns(InvShiftSub(b) ^ rk[round]);
-    }
-    a = InvShiftSub(a) ^ rk[0];
-    b = InvShiftSub(b) ^ rk[0] ^ LoadColumns(in);
-    if (chain != nullptr) a ^= LoadColumns(chain);
-    StoreColumns(a, out);
-    StoreColumns(b, out + kBlock);
-}
-
-// Deciphers the block at in into out (which may equal in) and XORs it with
-// the 16 bytes at chain unless chain is null.
+// Deciphers the n consecutive blocks at in into out with the inverse cipher
+// (FIPS-197 5.3; rk holds the nr + 1 round keys) and XORs each with its CBC
+// chaining value: the first with the 16 bytes at chain (nothing when null),
+// every later one with the ciphertext block before it. The n blocks are
+// independent, so the processor overlaps the byte lookups of one with the
+// column arithmetic of another. out may equal in only when n is 1.
+template <unsigned n>
 void DecryptChained(const Columns* rk, unsigned nr, const unsigned char* in,
                     const unsigned char* chain, unsigned char* out)
 {
-    Columns s = DecryptColumns(rk, nr, LoadColumns(in));
-    if (chain != nullptr) s ^= LoadColumns(chain);
-    StoreColumns(s, out);
+    Columns s[n];
+    for (unsigned k = 0; k < n; ++k) s[k] = LoadColumns(in + kBlock * k) ^ rk[nr];
+    for (unsigned round = nr - 1; round > 0; --round) {
+        for (unsigned k = 0; k < n; ++k)
+            s[k] = InvMixColumns(InvShiftSub(s[k]) ^ rk[round]);
+    }
+    for (unsigned k = 0; k < n; ++k) s[k] = InvShiftSub(s[k]) ^ rk[0];
+    if (chain != nullptr) s[0] ^= LoadColumns(chain);
+    for (unsigned k = 1; k < n; ++k) s[k] ^= LoadColumns(in + kBlock * (k - 1));
+    for (unsigned k = 0; k < n; ++k) StoreColumns(s[k], out + kBlock * k);
 }
 
 // The Nr + 1 round keys as column words; returns Nr. Throws
@@ -223,7 +238,7 @@ void AesDecryptBlock(const std::vector<unsigned char>& expandedKey, const unsign
 {
     Columns rk[15];
     const unsigned nr = LoadRoundKeys(expandedKey, rk);
-    DecryptChained(rk, nr, in, nullptr, out);
+    DecryptChained<1>(rk, nr, in, nullptr, out);
 }
 
 uint32_t AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsigned char* key,
@@ -248,16 +263,16 @@ uint32_t AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsign
     }
     const uint32_t last = length - kBlock;
     uint32_t offset = 0;
-    for (; offset + 2 * kBlock <= last; offset += 2 * kBlock) {
-        DecryptTwoChained(rk, nr, input + offset, chain, output + offset);
-        chain = input + offset + kBlock;
+    for (; last - offset >= kGroup * kBlock; offset += kGroup * kBlock) {
+        DecryptChained<kGroup>(rk, nr, input + offset, chain, output + offset);
+        chain = input + offset + (kGroup - 1) * kBlock;
     }
-    if (offset < last) {
-        DecryptChained(rk, nr, input + offset, chain, output + offset);
+    for (; offset < last; offset += kBlock) {
+        DecryptChained<1>(rk, nr, input + offset, chain, output + offset);
         chain = input + offset;
     }
     unsigned char scratch[kBlock];
-    DecryptChained(rk, nr, input + last, chain, scratch);
+    DecryptChained<1>(rk, nr, input + last, chain, scratch);
 
     if (padCount == nullptr) {
         std::memcpy(output + last, scratch, kBlock);

@@ -72,31 +72,35 @@ void QVCorrectionData::Load()
 
 bool QVCorrectionData::LoadFrom(const std::string& candidate)
 {
-    const std::vector<unsigned char> bytes = ReadSource(candidate);
+    std::vector<unsigned char> bytes = ReadSource(candidate);
     if (bytes.empty())
         return false;
-    return LoadFromCiphertext(bytes);
+    return LoadFromCiphertext(std::move(bytes));
 }
 
-bool QVCorrectionData::LoadFromCiphertext(const std::vector<unsigned char>& ciphertext)
+bool QVCorrectionData::LoadFromCiphertext(std::vector<unsigned char> ciphertext)
 {
     const CorrectionDataKey key = BuildCorrectionDataKey();
-    const auto plaintext = AesCbcDecryptToVector(ciphertext, key.key, key.iv.data());
+    auto plaintext = AesCbcDecryptToVector(ciphertext, key.key, key.iv.data());
+    std::vector<unsigned char>().swap(ciphertext);
     if (!plaintext.IsOk())
         return false;
-    return ParseText(plaintext.Value());
+    return ParseText(std::move(plaintext.Value()));
 }
 
-bool QVCorrectionData::ParseText(const std::vector<unsigned char>& plaintext)
+bool QVCorrectionData::ParseText(std::vector<unsigned char> plaintext)
 {
     // The correctors this source adds, taken back when it runs out of memory.
     const size_t counts[] = {emission2DegCorrectors.size(), emission10DegCorrectors.size(),
                              paperWhite2DegCorrectors.size(), paperWhite10DegCorrectors.size()};
     try {
-        // The text ends at the first NUL byte, or with the data.
+        // The text ends at the first NUL byte, or with the data. Each copy is
+        // released once the next holds the text, so the parse reuses its pages.
         std::string text(plaintext.begin(), plaintext.end());
+        std::vector<unsigned char>().swap(plaintext);
         text.resize(std::char_traits<char>::length(text.c_str()));
-        std::stringstream stream(std::move(text));
+        std::stringstream stream(text);
+        std::string().swap(text);
         ParseMetaData(stream);
         ParseHeader(stream);
         ParseRows(stream);

@@ -71,10 +71,13 @@ private:
     void Load();
     bool LoadFrom(const std::string& source);
     static std::vector<unsigned char> ReadSource(const std::string& source);
-    // Deciphers the bytes of one source and parses them: LoadFrom after the read.
-    bool LoadFromCiphertext(const std::vector<unsigned char>& ciphertext);
+    // Deciphers the bytes of one source and parses them: LoadFrom after the
+    // read. Each buffer is released as soon as the next step has its copy, so
+    // that the next allocations reuse its memory: in a fresh process every
+    // page of new memory costs a page fault, and the buffers are large.
+    bool LoadFromCiphertext(std::vector<unsigned char> ciphertext);
     // Parses deciphered data up to its first NUL byte; false when a check fails.
-    bool ParseText(const std::vector<unsigned char>& plaintext);
+    bool ParseText(std::vector<unsigned char> plaintext);
 
     // The text format: the meta line, the header line, then one corrector per row.
     void ParseMetaData(std::istream& text);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "correction/correction_data.h"
@@ -44,24 +45,28 @@ void QVCorrectionData::ParseHeader(std::istream& text)
 
 void QVCorrectionData::ParseRows(std::istream& text)
 {
+    // The line and the list of its fields are reused from row to row, and the
+    // fields are views of the line, so that a row allocates only what its
+    // corrector holds.
     std::string line;
+    std::vector<std::string_view> f;
     for (;;) {
         std::getline(text, line, '\n');
         // Text after the last line feed is never a row.
         if (text.eof())
             return;
-        const std::vector<std::string> f = Split(line, ",");
+        SplitInto(line, ',', f);
         if (f.size() < kMinRowFields)
             continue;
 
-        const std::string& model = f[0];
-        const std::string& serial = f[1];
+        const std::string model(f[0]);
+        const std::string serial(f[1]);
         const auto rev = FromStringFast<unsigned short>(f[2]);
-        const std::string& type = f[3];
+        const std::string_view type = f[3];
         const auto sensor_id = static_cast<QVDeviceID>(FromStringFast<int>(f[4]));
-        const std::string& sensor_serial = f[5];
+        const std::string sensor_serial(f[5]);
         const auto ref_sensor_id = static_cast<QVDeviceID>(FromStringFast<int>(f[6]));
-        const std::string& ref_sensor_serial = f[7];
+        const std::string ref_sensor_serial(f[7]);
         // FromStringFast gives what FromString gives, without a stream for
         // the plain numbers that make up nearly all of the data.
         double m[9];

@@ -238,13 +238,13 @@ TEST(ParseTextTest, RunningOutOfMemoryRefusesTheSourceAndLeavesNothing)
         new QVMatrixCorrector(QVDeviceID(1), "", QVDeviceID(2), "", "kept", "", 1, 1, 0, 0, 0,
                               1, 0, 0, 0, 1));
     const std::string text =
-        kStart + Row("2deg") + "\n" + Row("pw2deg") + "\n" + std::string(8 << 20, ',') + "\n";
+        kStart + Row("2deg") + "\n" + Row("pw2deg") + "\n" + std::string(16 << 20, ',') + "\n";
     const auto bytes = Bytes(text);
 
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
     rlimit capped = before;
-    capped.rlim_cur = 192ull << 20;  // the fields of that row need about 256 MiB
+    capped.rlim_cur = 192ull << 20;  // that row takes 256 MiB as views, 512 as strings
     ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
     const bool parsed = Access::ParseText(*d, bytes);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);

@@ -37,11 +37,23 @@ const std::vector<std::string> kTricky = {
     "2147483647", "2147483648", "-2147483648", "-2147483649", "65535", "65536", "-65535",
     "4294967295", "4294967296", "99999999999999999999", "0.1000000000000000055511151231257827",
     "123456789012345678901234567890", "1.7976931348623157e308", "1.7976931348623159e308",
+    // At the edges of the exact path: 2^53 and 2^53 + 1, 19 and 20 digits,
+    // powers of ten 22 and 23, leading zeros that shift the power.
+    "9007199254740992", "-9007199254740993", "9007199254740993e-5", "1234567890123456789",
+    "12345678901234567890", "0.1234567890123456789", "1e22", "1e23", "-1e-22", "1e-23",
+    "4.5e22", "123e-24", "0.000123", "-0.0", "0e99999999999", "00000000000000000000000001.5",
+    "0.00000000000000000000000015e25", "1e00000000000000000000022", "1e99999999999",
+    "0.000000000000000000000000000000000000000001e44", "7e+0", "7e-0", "1.5e", "1.5E-x",
 };
 
 TEST(FromStringFast, AgreesWithFromStringOnTrickyTexts)
 {
-    for (const std::string& text : kTricky) {
+    std::vector<std::string> texts = kTricky;
+    // Many zeros after the point, and an exponent that takes them back or not.
+    texts.push_back("0." + std::string(439, '0') + "1e440");
+    texts.push_back("0." + std::string(439, '0') + "1e4400");
+    texts.push_back("-0." + std::string(5000, '0') + "3e5000");
+    for (const std::string& text : texts) {
         ExpectSameAsFromString<double>(text);
         ExpectSameAsFromString<int>(text);
         ExpectSameAsFromString<unsigned short>(text);

@@ -25,6 +25,15 @@ TEST_P(SplitTest, KeepsEveryField)
     EXPECT_EQ(Split(c.text, c.delimiter), c.fields);
 }
 
+// Written over a list that holds more fields than the text has.
+TEST_P(SplitTest, IntoAUsedListGivesTheSameFields)
+{
+    const auto& c = GetParam();
+    std::vector<std::string_view> fields = {"a", "b", "c", "d", "e", "f"};
+    SplitInto(c.text, c.delimiter[0], fields);
+    EXPECT_EQ(Fields(fields.begin(), fields.end()), c.fields);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitTest,
     testing::Values(SplitCase{"empty", "", ",", {""}},
@@ -33,7 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"adjacent", "a||b", "|", {"a", "", "b"}},
                     SplitCase{"none", "a b", ",", {"a b"}},
                     SplitCase{"only", "|", "|", {"", ""}},
-                    SplitCase{"date", "2024-01-31", "-", {"2024", "01", "31"}}),
+                    SplitCase{"date", "2024-01-31", "-", {"2024", "01", "31"}},
+                    // Delimiters at both ends of 8-byte runs, and bytes that
+                    // differ from the delimiter only in bit 7.
+                    SplitCase{"runs", ",234567,9abcdef,,\xac\xacx,y,", ",",
+                              {"", "234567", "9abcdef", "", "\xac\xacx", "y", ""}},
+                    SplitCase{"long", "a row of the data,with fields longer,than 8 bytes", ",",
+                              {"a row of the data", "with fields longer", "than 8 bytes"}}),
     CaseName());
 
 }  // namespace
