@@ -174,8 +174,5 @@ BENCHMARK(BM_Decipher)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond);
 // The whole first load within its budget of 1 ms.
 QV_BENCH_RATIO("BM_FirstLoad", "BM_Budget", 1.0);
-// Beside the load that OpenSSL's deciphering (AES-NI where the processor has
-// it) would take: shown for comparison, with no goal of its own.
-QV_BENCH_RATIO("BM_FirstLoad", "BM_FirstLoadOpenSsl", 10.0);
 
 }  // namespace
