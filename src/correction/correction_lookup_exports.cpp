@@ -7,6 +7,22 @@
 
 #include "correction/correction_data.h"
 
+namespace {
+
+using DerivedLookup = QVCorrector* (QVCorrectionData::*)(QVDeviceID, const std::string&,
+                                                         uint16_t);
+
+// The frame of the four derived-corrector exports: the store, then the model.
+QVCorrector* FindDerived(DerivedLookup lookup, QVDeviceID id, const char* model, uint16_t rev)
+{
+    QVCorrectionData& data = QVCorrectionData::Instance();
+    if (model == nullptr)
+        return nullptr;
+    return (data.*lookup)(id, std::string(model), rev);
+}
+
+}  // namespace
+
 QV_API QVCorrector* QVGetEmissionCorrector(QVDeviceID id, int kind, const char* model,
                                            uint16_t rev)
 {
@@ -38,38 +54,30 @@ QV_API QVCorrector* QVGet10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID id
                                                                    const char* model,
                                                                    uint16_t rev)
 {
-    QVCorrectionData& data = QVCorrectionData::Instance();
-    if (model == nullptr)
-        return nullptr;
-    return data.Get10DegCorrectorFor2DegCorrectedMeasurement(id, std::string(model), rev);
+    return FindDerived(&QVCorrectionData::Get10DegCorrectorFor2DegCorrectedMeasurement, id, model,
+                       rev);
 }
 
 QV_API QVCorrector* QVGetPlainCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
                                                                    const char* model,
                                                                    uint16_t rev)
 {
-    QVCorrectionData& data = QVCorrectionData::Instance();
-    if (model == nullptr)
-        return nullptr;
-    return data.GetPlainCorrectorFor2DegCorrectedMeasurement(id, std::string(model), rev);
+    return FindDerived(&QVCorrectionData::GetPlainCorrectorFor2DegCorrectedMeasurement, id, model,
+                       rev);
 }
 
 QV_API QVCorrector* QVGet2DegCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
                                                                    const char* model,
                                                                    uint16_t rev)
 {
-    QVCorrectionData& data = QVCorrectionData::Instance();
-    if (model == nullptr)
-        return nullptr;
-    return data.Get2DegCorrectorFor10DegCorrectedMeasurement(id, std::string(model), rev);
+    return FindDerived(&QVCorrectionData::Get2DegCorrectorFor10DegCorrectedMeasurement, id, model,
+                       rev);
 }
 
 QV_API QVCorrector* QVGetPlainCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
                                                                     const char* model,
                                                                     uint16_t rev)
 {
-    QVCorrectionData& data = QVCorrectionData::Instance();
-    if (model == nullptr)
-        return nullptr;
-    return data.GetPlainCorrectorFor10DegCorrectedMeasurement(id, std::string(model), rev);
+    return FindDerived(&QVCorrectionData::GetPlainCorrectorFor10DegCorrectedMeasurement, id, model,
+                       rev);
 }
