@@ -33,10 +33,11 @@ public:
     // summed in increasing k, so results are the same bits on every platform.
     Matrix Multiply(const Matrix& b) const
     {
-        if (cols_ != b.rows_)
-            return *this;
-        Matrix r(rows_, b.cols_);
-        for (int i = 0; i < rows_; ++i) {
+        // One named result on every path, so that it is built in place of the
+        // caller's matrix and not copied out.
+        const bool fits = cols_ == b.rows_;
+        Matrix r = fits ? Matrix(rows_, b.cols_) : *this;
+        for (int i = 0; fits && i < rows_; ++i) {
             for (int j = 0; j < b.cols_; ++j) {
                 double s = +0.0;
                 for (int k = 0; k < cols_; ++k)
