@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, when any is absent.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang pkg-config googletest libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config googletest libgtest-dev libgmock-dev
           libbenchmark-dev libsqlite3-dev sqlite3 libssl-dev)
 
 missing=()
