@@ -2,8 +2,9 @@
 # Installs the Debian packages the build and the tests need, when any is absent.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev sqlite3 libssl-dev)
+packages=(cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+          googletest libgtest-dev libgmock-dev libbenchmark-dev
+          libsqlite3-dev sqlite3 libssl-dev)
 
 missing=()
 for p in "${packages[@]}"; do
