@@ -256,6 +256,22 @@ private:
                                const std::string& monitorSerial, uint16_t rev,
                                const std::string& data, const Pelta_Date* date);
 
+    // Which latest record may refuse a dated add.
+    enum class DateRule {
+        AnyLatest,       // any pointer row: a latest date that does not read is the zero date
+        ReadableLatest,  // only a latest record whose date reads
+    };
+
+    // The one-transaction add of both record kinds: the date test by rule,
+    // then InsertCorrelation, then the commit; only then is the id written.
+    // False, with the message printed and nothing left behind, on refusal or
+    // failure.
+    bool AddCorrelationRow(QVDeviceID sensorID, const std::string& sensorSerial,
+                           QVDeviceID referenceSensorID, const std::string& referenceSensorSerial,
+                           const std::string& monitorProduct, const std::string& monitorSerial,
+                           uint16_t rev, const std::string& data, const Pelta_Date* date,
+                           DateRule rule, uint32_t* correlationID);
+
     std::unique_ptr<SqliteDatabase> database_;
 };
 

@@ -24,36 +24,11 @@ bool CorrelationDatabase::AddPeltaCorrelation(
     const std::string& monitorSerial, uint16_t rev, const QVPeltaCorrelationDataEx& data,
     const Pelta_Date* date, uint32_t* correlationID)
 {
-    const std::string text = SerializePeltaData(data);
-    try {
-        SqliteTransaction transaction(*database_);
-        if (date != nullptr) {
-            // Only a latest record whose date reads can refuse the add; given
-            // one, IsNewerThanLatestCorrelation compares with that date.
-            uint32_t latestID = 0;
-            Pelta_Date latest{};
-            const bool latestReads =
-                GetLatestCorrelationID(sensorID, sensorSerial, referenceSensorID,
-                                       referenceSensorSerial, monitorProduct, monitorSerial, rev,
-                                       &latestID) &&
-                GetCorrelationDate(latestID, &latest);
-            if (latestReads &&
-                !IsNewerThanLatestCorrelation(sensorID, sensorSerial, referenceSensorID,
-                                              referenceSensorSerial, monitorProduct,
-                                              monitorSerial, rev, date))
-                throw vorq_qv::exception("");
-        }
-        const uint32_t id = InsertCorrelation(sensorID, sensorSerial, referenceSensorID,
-                                              referenceSensorSerial, monitorProduct,
-                                              monitorSerial, rev, text, date);
-        transaction.Commit();
-        if (correlationID != nullptr)
-            *correlationID = id;
-        return true;
-    } catch (const vorq_qv::exception& failure) {
-        std::printf("%s", failure.message.c_str());
-        return false;
-    }
+    // Only a latest record whose date reads can refuse the add; given one,
+    // IsNewerThanLatestCorrelation compares with that date.
+    return AddCorrelationRow(sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+                             monitorProduct, monitorSerial, rev, SerializePeltaData(data), date,
+                             DateRule::ReadableLatest, correlationID);
 }
 
 bool CorrelationDatabase::GetPeltaCorrelation(uint32_t correlationID,

@@ -166,16 +166,38 @@ bool CorrelationDatabase::AddCorrelation(QVDeviceID sensorID, const std::string&
                                          const std::string& data, const Pelta_Date* date,
                                          uint32_t* correlationID)
 {
+    return AddCorrelationRow(sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+                             monitorProduct, monitorSerial, rev, data, date, DateRule::AnyLatest,
+                             correlationID);
+}
+
+bool CorrelationDatabase::AddCorrelationRow(
+    QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
+    const std::string& referenceSensorSerial, const std::string& monitorProduct,
+    const std::string& monitorSerial, uint16_t rev, const std::string& data,
+    const Pelta_Date* date, DateRule rule, uint32_t* correlationID)
+{
     try {
         // The date test, the insert and the pointer row form one transaction:
         // a failure leaves nothing behind, and the id is handed out only once
         // the add has committed.
         SqliteTransaction transaction(*database_);
-        if (date != nullptr &&
-            !IsNewerThanLatestCorrelation(sensorID, sensorSerial, referenceSensorID,
-                                          referenceSensorSerial, monitorProduct, monitorSerial,
-                                          rev, date))
-            throw vorq_qv::exception("");
+        if (date != nullptr) {
+            bool tested = true;
+            if (rule == DateRule::ReadableLatest) {
+                uint32_t latestID = 0;
+                Pelta_Date latest{};
+                tested = GetLatestCorrelationID(sensorID, sensorSerial, referenceSensorID,
+                                                referenceSensorSerial, monitorProduct,
+                                                monitorSerial, rev, &latestID) &&
+                         GetCorrelationDate(latestID, &latest);
+            }
+            if (tested &&
+                !IsNewerThanLatestCorrelation(sensorID, sensorSerial, referenceSensorID,
+                                              referenceSensorSerial, monitorProduct,
+                                              monitorSerial, rev, date))
+                throw vorq_qv::exception("");
+        }
         const uint32_t id = InsertCorrelation(sensorID, sensorSerial, referenceSensorID,
                                               referenceSensorSerial, monitorProduct,
                                               monitorSerial, rev, data, date);
