@@ -2,7 +2,7 @@
 # Builds the library and runs the example host on the built-in correction data.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh example
 cmake --preset dev >/dev/null
 cmake --build --preset dev --target qv_example_host
 run_dir=build/dev/example-run

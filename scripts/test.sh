@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-dev}"
-scripts/deps.sh
+scripts/deps.sh test
 cmake --preset "$preset"
 cmake --build --preset "$preset"
 ctest --preset "$preset"

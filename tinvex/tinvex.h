@@ -10,6 +10,9 @@
 
 #include <qvcorrector.h>
 
+/* The library's version: its SONAME is libtinvex.so.TINVEX_VERSION. */
+#define TINVEX_VERSION 1
+
 #define TINVEX_API __attribute__((visibility("default")))
 
 #ifdef __cplusplus
