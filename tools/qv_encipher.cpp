@@ -7,10 +7,11 @@
 //
 // KEYFILE holds the key as 64 hex digits on its first line and the vector as
 // 32 hex digits on its second. The source form also holds the key and the
-// vector as three masked 16-byte pieces, each XORed with a random 4-byte mask
-// of its own. The key and the vector are never printed.
+// vector as three masked 16-byte pieces, each XORed with a 4-byte mask of its
+// own. The masks are derived from the key and the vector, so that the same
+// settings always give the same source. The key and the vector are never
+// printed.
 #include <openssl/evp.h>
-#include <openssl/rand.h>
 
 #include <cstdio>
 #include <cstring>
@@ -116,13 +117,30 @@ void WriteByteList(std::ostream& out, const unsigned char* bytes, size_t size, c
     out << '\n';
 }
 
-// A mask with no zero byte, so that no byte of a piece is stored as it is.
-bool RandomMask(unsigned char (&mask)[4])
+// The three masks, none with a zero byte, so that no byte of a piece is stored
+// as it is. They are bytes of
+//     SHA-256(label || counter || key || iv)
+// for counter = 0, 1, ... with the zero bytes passed over: a one-way function
+// of the settings, labelled so that no other use of the same hash can give
+// them.
+bool DeriveMasks(const Bytes& key, const Bytes& iv, unsigned char (&masks)[3][4])
 {
-    do {
-        if (RAND_bytes(mask, sizeof mask) != 1)
-            return Fail("no random bytes for the masks");
-    } while (std::memchr(mask, 0, sizeof mask) != nullptr);
+    static const char kLabel[] = "libqvcorrector correction-data key-piece masks";
+    unsigned char* out = &masks[0][0];
+    size_t filled = 0;
+    for (unsigned char counter = 0; filled < sizeof masks; ++counter) {
+        Bytes input(kLabel, kLabel + sizeof kLabel);
+        input.push_back(counter);
+        input.insert(input.end(), key.begin(), key.end());
+        input.insert(input.end(), iv.begin(), iv.end());
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int length = 0;
+        if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+            return Fail("cannot derive the masks");
+        for (unsigned int i = 0; i < length && filled < sizeof masks; ++i)
+            if (digest[i] != 0)
+                out[filled++] = digest[i];
+    }
     return true;
 }
 
@@ -131,10 +149,10 @@ bool WriteSource(const char* path, const char* input, const Bytes& cipher, const
 {
     const unsigned char* pieces[3] = {key.data(), key.data() + 16, iv.data()};
     unsigned char masks[3][4];
+    if (!DeriveMasks(key, iv, masks))
+        return false;
     unsigned char stored[3][16];
     for (int p = 0; p < 3; ++p) {
-        if (!RandomMask(masks[p]))
-            return false;
         for (int i = 0; i < 16; ++i)
             stored[p][i] = static_cast<unsigned char>(pieces[p][i] ^ masks[p][i % 4]);
     }

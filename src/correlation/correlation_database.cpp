@@ -8,6 +8,7 @@
 #include "foundation/directory.h"
 #include "platform/common_data_folder.h"
 #include "platform/process_image_path.h"
+#include "platform/shared_file.h"
 
 std::string GetProcessImageDirectory()
 {
@@ -29,11 +30,13 @@ std::string GetCommonDataDirectory()
     const auto root = platform::GetCommonAppDataFolder();
     if (!root)
         return std::string();
-    // A folder that cannot be made shows later as a failed open.
+    // A folder that cannot be made shows later as a failed open. The modes
+    // are those the install gives: every local user reaches db and writes
+    // there, where SQLite makes and removes the journal.
     std::string folder = *root + "/Vorq";
-    platform::CreateDirectory(folder);
+    platform::CreateDirectoryWithMode(folder, 0755);
     folder += "/db";
-    platform::CreateDirectory(folder);
+    platform::CreateDirectoryWithMode(folder, 0777);
     return folder;
 }
 
@@ -72,7 +75,9 @@ CorrelationDatabase::CorrelationDatabase() : CorrelationDatabase(ChoosePath()) {
 CorrelationDatabase::CorrelationDatabase(const std::string& path)
     : database_(std::make_unique<SqliteDatabase>())
 {
-    // A failed open is not reported here: every statement then fails.
+    // A failed open is not reported here: every statement then fails. A
+    // file made here is one that every local user can write.
+    platform::CreateSharedFile(path);
     database_->Open(path);
     CreateTables();
 }
