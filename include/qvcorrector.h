@@ -3,7 +3,9 @@
  * correlation store.
  *
  * This header is the library's whole published interface. It is usable from
- * C (C99 and later) and from C++.
+ * C (C99 and later) and from C++ (C++11 and later), with GCC or Clang (or a
+ * compiler that accepts their extensions: visibility attributes,
+ * __builtin_offsetof, __COUNTER__); it stops with #error on any other.
  *
  * Strings are narrow, NUL-terminated byte strings (UTF-8 on Linux); their
  * bytes are passed through unchanged and compared byte for byte. Strings the
@@ -12,6 +14,17 @@
  */
 #ifndef QVCORRECTOR_H
 #define QVCORRECTOR_H
+
+#if !defined(__GNUC__)
+#error "qvcorrector.h needs GCC or Clang, or a compiler that accepts their extensions"
+#endif
+#if defined(__cplusplus)
+#if __cplusplus < 201103L
+#error "qvcorrector.h needs C++11 or later"
+#endif
+#elif !defined(__STDC_VERSION__) || __STDC_VERSION__ < 199901L
+#error "qvcorrector.h needs C99 or later"
+#endif
 
 #include <stdint.h>
 
@@ -82,6 +95,10 @@ typedef uint32_t QVError;
  * reference sensor). It has no named values. Correction-data lookups treat
  * 7 as 5, 13 as 12 and 18 as 17; the correlation store keeps every value
  * unchanged, written as a signed 32-bit integer.
+ *
+ * In C++ it is an enumeration, which an int does not convert to: write
+ * QVGetPaperWhiteCorrector(QVDeviceID(5), 0), not QVGetPaperWhiteCorrector(5, 0).
+ * In C it is an integer type and takes a plain 5.
  */
 #ifdef __cplusplus
 enum QVDeviceID : int32_t {};
@@ -141,9 +158,13 @@ QV_API uint32_t QVCorrectorVersion(void);
 /*
  * QVCorrectMeasuredValue: correct one measured value.
  *
- * Copies *in, applies the corrector (clamping X, Y, Z at zero, applying a
- * matrix or a chromaticity shift according to the corrector's kind, and
- * computing the chromaticity) and writes the whole corrected record to *out.
+ * Copies *in, applies the corrector and writes the whole corrected record to
+ * *out. A matrix corrector (emission or derived) multiplies X, Y, Z by its
+ * matrix, then clamps them at zero and computes the chromaticity. A
+ * paper-white corrector clamps X, Y, Z at zero, computes the chromaticity,
+ * adds its shift to x and y, and recomputes X and Z from Y and the shifted
+ * x, y. The plain corrector clamps and computes the chromaticity. The
+ * chromaticity of X = Y = Z = 0 is x = y = 0.
  * `in` and `out` may point to the same record. Never loads correction data,
  * never allocates; any number of threads may use one handle at once.
  *
