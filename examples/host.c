@@ -15,6 +15,23 @@ static void print_value(const char* label, const MeasuredValue* v)
     printf("%s X=%.4f Y=%.4f Z=%.4f x=%.4f y=%.4f\n", label, v->X, v->Y, v->Z, v->x, v->y);
 }
 
+/* The name of a result code that the exports return. */
+static const char* result_name(QVError result)
+{
+    switch (result) {
+    case QVSuccess:
+        return "QVSuccess";
+    case QVErrorFailed:
+        return "QVErrorFailed";
+    case QVErrorNullPointer:
+        return "QVErrorNullPointer";
+    case QVErrorOutOfRange:
+        return "QVErrorOutOfRange";
+    default:
+        return "another code";
+    }
+}
+
 /* Prints what a corrector holds (its matrix or its shift), then corrects *in
  * with it into *out. Returns 0 when there is no corrector. */
 static int show_and_correct(const char* name, QVCorrector* corrector, const MeasuredValue* in,
@@ -43,24 +60,24 @@ static int show_and_correct(const char* name, QVCorrector* corrector, const Meas
  * file `qvcorrelation_data` exists there, else in the per-machine data
  * folder. This host keeps its records in its own folder: it creates the file
  * when it is missing (an empty file is an empty database), before its first
- * correlation call. Returns 0 when the file cannot be made.
+ * correlation call, and writes its path to path. Returns 0 when the file
+ * cannot be made.
  */
-static int make_database_beside_executable(void)
+static int make_database_beside_executable(char (*path)[4096])
 {
     static const char name[] = "qvcorrelation_data";
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path);
+    const ssize_t length = readlink("/proc/self/exe", *path, sizeof *path);
     char* slash;
     FILE* file;
 
-    if (length <= 0 || (size_t)length >= sizeof path)
+    if (length <= 0 || (size_t)length >= sizeof *path)
         return 0;
-    path[length] = '\0';
-    slash = strrchr(path, '/');
-    if (slash == NULL || (size_t)(slash + 1 - path) + sizeof name > sizeof path)
+    (*path)[length] = '\0';
+    slash = strrchr(*path, '/');
+    if (slash == NULL || (size_t)(slash + 1 - *path) + sizeof name > sizeof *path)
         return 0;
     memcpy(slash + 1, name, sizeof name);
-    file = fopen(path, "ab");
+    file = fopen(*path, "ab");
     if (file == NULL)
         return 0;
     fclose(file);
@@ -79,11 +96,14 @@ static void correlation_add(void)
     Pelta_Date stored = {0, 0, 0, 0, 0};
     uint32_t id = 0, latest = 0, second = 0;
     QVError result;
+    char path[4096];
 
-    if (!make_database_beside_executable()) {
+    if (!make_database_beside_executable(&path)) {
         printf("cannot create qvcorrelation_data beside the host\n");
         return;
     }
+    printf("correlation database: %s (beside the host, so the per-machine store is not used)\n",
+           path);
 
     memset(&record, 0, sizeof record);
     record.scalar1 = 0.5;
@@ -93,26 +113,27 @@ static void correlation_add(void)
     record.extraWord = 65535;
     result = QVAddPeltaCorrelationDataWithDateEx((QVDeviceID)5, "S-0001", (QVDeviceID)1, "R-0001",
                                                  "Monitor", "M-0001", 1, record, date, &id);
-    printf("Pelta add: 0x%08X, id %u\n", (unsigned)result, (unsigned)id);
+    printf("Pelta add: %s, id %u\n", result_name(result), (unsigned)id);
 
     memset(&read, 0, sizeof read);
     result = QVGetPeltaCorrelationDataEx(id, &read);
-    printf("Pelta read: 0x%08X, scalar1 %g, scalar2 %g, integer1 %d, series[0] %g, extraWord %u\n",
-           (unsigned)result, read.scalar1, read.scalar2, (int)read.integer1, read.series[0],
+    printf("Pelta read: %s, scalar1 %g, scalar2 %g, integer1 %d, series[0] %g, extraWord %u\n",
+           result_name(result), read.scalar1, read.scalar2, (int)read.integer1, read.series[0],
            (unsigned)read.extraWord);
 
     result = QVGetLatestCorrelationID((QVDeviceID)5, "S-0001", (QVDeviceID)1, "R-0001", "Monitor",
                                       "M-0001", 1, &latest);
-    printf("latest correlation id: 0x%08X, id %u\n", (unsigned)result, (unsigned)latest);
+    printf("latest correlation id: %s, id %u\n", result_name(result), (unsigned)latest);
     result = QVGetCorrelationDataDate(latest, &stored);
-    printf("correlation date: 0x%08X, %04u-%02u-%02u %02u:%02u\n", (unsigned)result,
+    printf("correlation date: %s, %04u-%02u-%02u %02u:%02u\n", result_name(result),
            (unsigned)stored.year, (unsigned)stored.month, (unsigned)stored.day,
            (unsigned)stored.hour, (unsigned)stored.minute);
 
     result = QVAddPeltaCorrelationDataWithDateEx((QVDeviceID)5, "S-0001", (QVDeviceID)1, "R-0001",
                                                  "Monitor", "M-0001", 1, record, date, &second);
-    printf("second add in the same minute: 0x%08X, %s\n", (unsigned)result,
-           result == QVErrorFailed ? "refused" : "accepted");
+    printf("second add in the same minute: %s, %s\n", result_name(result),
+           result == QVErrorFailed ? "refused: an add must be dated in a later minute"
+                                   : "accepted");
 }
 
 int main(void)
@@ -136,7 +157,8 @@ int main(void)
         fprintf(stderr, "the plain correction failed\n");
         return 1;
     }
-    print_value("measured:       ", &measured);
+    /* A measurement gives X, Y and Z; the correctors compute x and y. */
+    printf("measured:        X=%.4f Y=%.4f Z=%.4f\n", measured.X, measured.Y, measured.Z);
     print_value("plain corrected:", &corrected);
 
     /* The correctors of one sample row: sensor 5 on a QM-2710 monitor,
@@ -160,6 +182,9 @@ int main(void)
         !show_and_correct("10-degree emission corrector",
                           QVGetEmissionCorrector(sensor, 1, model, rev), &measured, &emission10))
         return 1;
+    printf("The last two corrected values agree: with M2 and M10 the 2- and 10-degree\n"
+           "emission matrices, the carrying matrix is M10 x inverse(M2), so applied to the\n"
+           "2-degree-corrected value it gives M10's correction of the measured value.\n");
 
     correlation_add();
     return 0;
