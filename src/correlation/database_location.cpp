@@ -1,0 +1,25 @@
+#include "correlation/database_location.h"
+
+#include "foundation/directory.h"
+#include "platform/common_data_folder.h"
+
+std::string GetProcessImageDirectory()
+{
+    // Buffers of 260, 520 and 1040 bytes; a path that still fills the last
+    // one may be cut and gives no directory.
+    constexpr ImagePathBuffers kBuffers{260, 3};
+    return GetDirectoryName(ReadProcessImagePath(kBuffers));
+}
+
+std::string GetCommonDataDirectory()
+{
+    const auto root = platform::GetCommonAppDataFolder();
+    if (!root)
+        return std::string();
+    // A folder that cannot be made shows later as a failed open.
+    std::string folder = *root + "/Vorq";
+    platform::CreateDirectory(folder);
+    folder += "/db";
+    platform::CreateDirectory(folder);
+    return folder;
+}
