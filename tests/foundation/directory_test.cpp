@@ -54,7 +54,9 @@ TEST(ReadProcessImagePath, DoublesTheBufferUpToTheLastCall)
     EXPECT_EQ(ReadProcessImagePath({length + 1, 1}), path);
     EXPECT_EQ(ReadProcessImagePath({length, 1}), "");
     EXPECT_EQ(ReadProcessImagePath({length, 2}), path);
-    EXPECT_EQ(ReadProcessImagePath({(length + 3) / 4, 3}), path);
+    // A third call has four times the first size: enough only from a quarter
+    // of length + 1 up.
+    EXPECT_EQ(ReadProcessImagePath({(length + 4) / 4, 3}), path);
     EXPECT_EQ(ReadProcessImagePath({length / 4, 3}), "");
     EXPECT_EQ(ReadProcessImagePath({length + 1, 0}), "");
 }
