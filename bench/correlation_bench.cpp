@@ -66,8 +66,9 @@ void BM_AddCorrelation(benchmark::State& state)
     CorrelationDatabase database(Folder().Database("add"));
     for (auto _ : state) {
         uint32_t id = 0;
-        if (!database.AddCorrelation(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1,
-                                     DataText(), nullptr, &id))
+        if (!database.AddCorrelation(
+                CorrelationKey{QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1"}, 1,
+                DataText(), nullptr, &id))
             state.SkipWithError("add failed");
         benchmark::DoNotOptimize(id);
     }
@@ -141,8 +142,9 @@ void BM_GetLatestCorrelationID(benchmark::State& state)
     const std::string serial = "S" + std::to_string(rows / 2);
     for (auto _ : state) {
         uint32_t id = 0;
-        if (!database.GetLatestCorrelationID(QVDeviceID(5), serial, QVDeviceID(1), "R1", "Monitor",
-                                             "M1", 1, &id))
+        if (!database.GetLatestCorrelationID(
+                CorrelationKey{QVDeviceID(5), serial, QVDeviceID(1), "R1", "Monitor", "M1"}, 1,
+                &id))
             state.SkipWithError("not found");
         benchmark::DoNotOptimize(id);
     }

@@ -16,6 +16,7 @@
 #include <qvcorrector.h>
 
 #include "correlation/correlation_database.h"
+#include "correlation/database_location.h"
 #include "correlation/matrix_codec.h"
 #include "correlation/pelta_codec.h"
 #include "ratio.h"

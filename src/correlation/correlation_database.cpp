@@ -1,44 +1,11 @@
 #include "correlation/correlation_database.h"
 
 #include <fstream>
-#include <vector>
 
 #include <sys/stat.h>
 
-#include "foundation/directory.h"
-#include "platform/common_data_folder.h"
-#include "platform/process_image_path.h"
+#include "correlation/database_location.h"
 #include "platform/shared_file.h"
-
-std::string GetProcessImageDirectory()
-{
-    // Buffers of 260, 520 and 1040 bytes; a path that still fills the last
-    // one may be cut and gives no directory.
-    constexpr uint32_t kFirstSize = 260;
-    constexpr int kCalls = 3;
-    uint32_t size = kFirstSize;
-    for (int call = 0; call < kCalls; ++call, size *= 2) {
-        std::vector<char> buffer(size, '\0');
-        if (platform::GetModuleFileName(buffer.data(), size) < size)
-            return GetDirectoryName(buffer.data());
-    }
-    return std::string();
-}
-
-std::string GetCommonDataDirectory()
-{
-    const auto root = platform::GetCommonAppDataFolder();
-    if (!root)
-        return std::string();
-    // A folder that cannot be made shows later as a failed open. The modes
-    // are those the install gives: every local user reaches db and writes
-    // there, where SQLite makes and removes the journal.
-    std::string folder = *root + "/Vorq";
-    platform::CreateDirectoryWithMode(folder, 0755);
-    folder += "/db";
-    platform::CreateDirectoryWithMode(folder, 0777);
-    return folder;
-}
 
 namespace {
 
@@ -103,11 +70,22 @@ void CorrelationDatabase::CreateTables()
         "INTEGER,referenceSensorID INTEGER,referenceSensorSerial,monitorProduct,rev,"
         "emulationID INTEGER);",
     };
-    try {
+    // The first failing statement ends the sequence; the operations then
+    // fail with the error of their own statements.
+    Guarded(OnFailure::Silent, [&] {
         for (const char* statement : kTables)
             ExecFormat(*database_, statement);
-    } catch (const vorq_qv::exception&) {
-        // The first failing statement ends the sequence; the operations then
-        // fail with the error of their own statements.
-    }
+        return true;
+    });
+}
+
+std::optional<SqliteResult> CorrelationDatabase::Query(const SqlStatement& statement,
+                                                       OnFailure onFailure)
+{
+    std::optional<SqliteResult> result;
+    Guarded(onFailure, [&] {
+        result = ExecFormat(*database_, statement);
+        return true;
+    });
+    return result;
 }

@@ -3,25 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <qvcorrector.h>
 
 #include "correlation/correlation_id_pair.h"
+#include "correlation/correlation_key.h"
+#include "correlation/latest_record.h"
 #include "correlation/sqlite_database.h"
-
-// The directory of the host executable (GetDirectoryName of its path),
-// or the empty text when the path cannot be read or is longer than 1039
-// bytes.
-std::string GetProcessImageDirectory();
-
-// The library's shared data folder, QV_COMMON_DATA_DIR followed by "/Vorq"
-// and "/db", each created when missing; the empty text when the root folder
-// cannot be had.
-std::string GetCommonDataDirectory();
 
 // Owns the one connection to `qvcorrelation_data`. The file beside the host
 // executable is used when one exists there and can be read, else the one in
@@ -60,52 +54,37 @@ public:
     bool GetCorrelationDate(uint32_t correlationID, Pelta_Date* date);
     bool GetEmulationDate(uint32_t emulationID, Pelta_Date* date);
 
-    // The `correlationID` of the pointer row of the six identifiers and rev,
-    // written through correlationID when it is not null. False, nothing
-    // written, when there is no such row or the query fails.
-    bool GetLatestCorrelationID(QVDeviceID sensorID, const std::string& sensorSerial,
-                                QVDeviceID referenceSensorID,
-                                const std::string& referenceSensorSerial,
-                                const std::string& monitorProduct,
-                                const std::string& monitorSerial, uint16_t rev,
-                                uint32_t* correlationID);
+    // The `correlationID` of the pointer row of key and rev, written through
+    // correlationID when it is not null. False, nothing written, when there
+    // is no such row or the query fails.
+    bool GetLatestCorrelationID(const CorrelationKey& key, uint16_t rev, uint32_t* correlationID);
 
     // Whether a dated add may proceed: true when there is no pointer row for
-    // the six identifiers and rev; false when the row it names is missing;
-    // otherwise true only when date falls in a later minute than that row's.
-    bool IsNewerThanLatestCorrelation(QVDeviceID sensorID, const std::string& sensorSerial,
-                                      QVDeviceID referenceSensorID,
-                                      const std::string& referenceSensorSerial,
-                                      const std::string& monitorProduct,
-                                      const std::string& monitorSerial, uint16_t rev,
+    // key and rev; false when the row it names is missing; otherwise true
+    // only when date falls in a later minute than that row's.
+    bool IsNewerThanLatestCorrelation(const CorrelationKey& key, uint16_t rev,
                                       const Pelta_Date* date);
 
     // Adds a `correlation` row holding data, dated date (or now, UTC, when
     // date is null; a dated add must pass IsNewerThanLatestCorrelation), and
-    // points the pointer row of the six identifiers at it, all in one
-    // transaction. The new id is written through correlationID (may be null)
-    // once the add has committed. On failure prints the message to standard
-    // output (no newline), leaves nothing behind and returns false.
-    bool AddCorrelation(QVDeviceID sensorID, const std::string& sensorSerial,
-                        QVDeviceID referenceSensorID, const std::string& referenceSensorSerial,
-                        const std::string& monitorProduct, const std::string& monitorSerial,
-                        uint16_t rev, const std::string& data, const Pelta_Date* date,
-                        uint32_t* correlationID);
+    // points the pointer row of key at it, all in one transaction. The new id
+    // is written through correlationID (may be null) once the add has
+    // committed. On failure prints the message to standard output (no
+    // newline), leaves nothing behind and returns false.
+    bool AddCorrelation(const CorrelationKey& key, uint16_t rev, const std::string& data,
+                        const Pelta_Date* date, uint32_t* correlationID);
 
     // Pelta and Orvix records
 
     // Adds a Pelta record as the 178-field text of SerializePeltaData, as
     // AddCorrelation adds a row, with its own date rule: a dated add is
-    // refused only when the latest record of the six identifiers and rev
-    // exists, its date reads, and date does not fall in a later minute
-    // (IsNewerThanLatestCorrelation). A latest record that cannot be read lets
-    // the add proceed. One transaction; the id is written once it committed.
-    bool AddPeltaCorrelation(QVDeviceID sensorID, const std::string& sensorSerial,
-                             QVDeviceID referenceSensorID,
-                             const std::string& referenceSensorSerial,
-                             const std::string& monitorProduct, const std::string& monitorSerial,
-                             uint16_t rev, const QVPeltaCorrelationDataEx& data,
-                             const Pelta_Date* date, uint32_t* correlationID);
+    // refused only when the latest record of key and rev exists and date
+    // does not fall in a later minute. A latest record that cannot be read
+    // lets the add proceed. One transaction; the id is written once it
+    // committed.
+    bool AddPeltaCorrelation(const CorrelationKey& key, uint16_t rev,
+                             const QVPeltaCorrelationDataEx& data, const Pelta_Date* date,
+                             uint32_t* correlationID);
 
     // Reads the Pelta record of row correlationID into *data. True, nothing
     // written, when no row has that id or data is null. False, data
@@ -114,12 +93,9 @@ public:
     bool GetPeltaCorrelation(uint32_t correlationID, QVPeltaCorrelationDataEx* data);
 
     // Adds an Orvix record as its tagged 172-field text through AddCorrelation.
-    bool AddOrvixCorrelation(QVDeviceID sensorID, const std::string& sensorSerial,
-                             QVDeviceID referenceSensorID,
-                             const std::string& referenceSensorSerial,
-                             const std::string& monitorProduct, const std::string& monitorSerial,
-                             uint16_t rev, const QVOrvixCorrelationData& data,
-                             const Pelta_Date* date, uint32_t* correlationID);
+    bool AddOrvixCorrelation(const CorrelationKey& key, uint16_t rev,
+                             const QVOrvixCorrelationData& data, const Pelta_Date* date,
+                             uint32_t* correlationID);
 
     // Reads the Orvix record of row correlationID into *data. False when no
     // row has that id, data is null, field 0 is not "Orvix" (data untouched),
@@ -129,29 +105,23 @@ public:
 
     // Look-ups, info and enumeration
 
-    // Ids of the `correlation` rows of the six identifiers whose date lies in
-    // the minute of date: from datetime() of FormatDate's text, inclusive, to
-    // datetime() of it with "+1 minutes", exclusive, both computed by SQLite
-    // and compared as text. rev and data take no part. Ascending id; empty
-    // when nothing matches, date is null or the query fails.
-    std::vector<uint32_t> FindCorrelationIDsInMinute(
-        QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-        const std::string& referenceSensorSerial, const std::string& monitorProduct,
-        const std::string& monitorSerial, const Pelta_Date* date);
+    // Ids of the `correlation` rows of key whose date lies in the minute of
+    // date: from datetime() of FormatDate's text, inclusive, to datetime() of
+    // it with "+1 minutes", exclusive, both computed by SQLite and compared as
+    // text. rev and data take no part. Ascending id; empty when nothing
+    // matches, date is null or the query fails.
+    std::vector<uint32_t> FindCorrelationIDsInMinute(const CorrelationKey& key,
+                                                     const Pelta_Date* date);
 
     // One pair (its correlationID, its id) for each `emulation` row matched
     // as above, in ascending id; empty when nothing matches or on failure.
-    std::vector<CorrelationIDPair> FindEmulationIDsInMinute(
-        QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-        const std::string& referenceSensorSerial, const std::string& monitorProduct,
-        const std::string& monitorSerial, const Pelta_Date* date);
+    std::vector<CorrelationIDPair> FindEmulationIDsInMinute(const CorrelationKey& key,
+                                                            const Pelta_Date* date);
 
     // The correlation matches as (id, 0), then the matrix matches. Both
     // queries always run, and a failed one leaves the other's matches.
-    std::vector<CorrelationIDPair> GetCorrelationIDs(
-        QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-        const std::string& referenceSensorSerial, const std::string& monitorProduct,
-        const std::string& monitorSerial, const Pelta_Date* date);
+    std::vector<CorrelationIDPair> GetCorrelationIDs(const CorrelationKey& key,
+                                                     const Pelta_Date* date);
 
     // Ids of the `correlation` rows of the sensor and the monitor whose data
     // text equals SerializePeltaData of data, byte for byte; the reference
@@ -179,37 +149,26 @@ public:
 
     // Adds the matrix (nine doubles) as an `emulation` row through
     // AddEmulation, with its data text and an empty opt.
-    bool AddCorrelationMatrix(QVDeviceID sensorID, const std::string& sensorSerial,
-                              QVDeviceID referenceSensorID,
-                              const std::string& referenceSensorSerial,
-                              const std::string& monitorProduct,
-                              const std::string& monitorSerial, uint16_t rev, uint32_t dueState,
+    bool AddCorrelationMatrix(const CorrelationKey& key, uint16_t rev, uint32_t dueState,
                               uint32_t correlationID, const double* matrix,
                               const Pelta_Date* date, uint32_t* emulationID);
 
     // Adds an `emulation` row dated date (or now, UTC, when date is null)
-    // and points the pointer row of sensorID, referenceSensorID,
-    // referenceSensorSerial, monitorProduct and rev at it, all in one
-    // transaction. A dated add is refused with "data is old" unless there is
-    // no pointer row or date falls in a later minute than the row it names
-    // (a missing row refuses). dueState and correlationID are stored as the
-    // signed 32-bit integers of their bits. The new id is written through
-    // emulationID (may be null) once the add has committed. On failure prints
-    // the message to standard output (no newline), leaves nothing behind and
-    // returns false.
-    bool AddEmulation(QVDeviceID sensorID, const std::string& sensorSerial,
-                      QVDeviceID referenceSensorID, const std::string& referenceSensorSerial,
-                      const std::string& monitorProduct, const std::string& monitorSerial,
-                      uint16_t rev, uint32_t dueState, uint32_t correlationID,
-                      const std::string& opt, const std::string& data, const Pelta_Date* date,
-                      uint32_t* emulationID);
+    // and points the pointer row of CorrelationMatrixKey::Of(key, rev) at it,
+    // all in one transaction. A dated add is refused with "data is old"
+    // unless there is no pointer row or date falls in a later minute than
+    // the row it names (a missing row refuses). dueState and correlationID
+    // are stored as the signed 32-bit integers of their bits. The new id is
+    // written through emulationID (may be null) once the add has committed.
+    // On failure prints the message to standard output (no newline), leaves
+    // nothing behind and returns false.
+    bool AddEmulation(const CorrelationKey& key, uint16_t rev, uint32_t dueState,
+                      uint32_t correlationID, const std::string& opt, const std::string& data,
+                      const Pelta_Date* date, uint32_t* emulationID);
 
-    // Points the first (lowest id) pointer row of the five values at
-    // emulationID, or inserts one. Throws vorq_qv::exception.
-    void UpdateLatestEmulation(QVDeviceID sensorID, QVDeviceID referenceSensorID,
-                               const std::string& referenceSensorSerial,
-                               const std::string& monitorProduct, uint16_t rev,
-                               uint32_t emulationID);
+    // Points the first (lowest id) pointer row of key at emulationID, or
+    // inserts one. Throws vorq_qv::exception.
+    void UpdateLatestEmulation(const CorrelationMatrixKey& key, uint32_t emulationID);
 
     // Reads the nine elements of `emulation` row emulationID into matrix and
     // its correlationID through correlationID (may be null). True, nothing
@@ -230,13 +189,10 @@ public:
     // nothing written, when there is no such row or the query fails.
     bool GetCorrelationMatrixInfo(uint32_t emulationID, QVCorrelationMatrixInfo* info);
 
-    // The emulationID of the first pointer row of the five values, written
-    // through emulationID when not null. False, nothing written, when there
-    // is no such row or the query fails.
-    bool GetLatestCorrelationMatrixID(QVDeviceID sensorID, QVDeviceID referenceSensorID,
-                                      const std::string& referenceSensorSerial,
-                                      const std::string& monitorProduct, uint16_t rev,
-                                      uint32_t* emulationID);
+    // The emulationID of the first pointer row of key, written through
+    // emulationID when not null. False, nothing written, when there is no
+    // such row or the query fails.
+    bool GetLatestCorrelationMatrixID(const CorrelationMatrixKey& key, uint32_t* emulationID);
 
 private:
     CorrelationDatabase();
@@ -245,32 +201,93 @@ private:
     // the first that fails.
     void CreateTables();
 
-    // Inserts the `correlation` row (date as FormatDate's text, or now when
-    // date is null), reads its id back and inserts or re-points the pointer
-    // row of the six identifiers (its `rev` kept). Runs inside the caller's
-    // SqliteTransaction; returns the new id; throws vorq_qv::exception.
-    uint32_t InsertCorrelation(QVDeviceID sensorID, const std::string& sensorSerial,
-                               QVDeviceID referenceSensorID,
-                               const std::string& referenceSensorSerial,
-                               const std::string& monitorProduct,
-                               const std::string& monitorSerial, uint16_t rev,
-                               const std::string& data, const Pelta_Date* date);
+    // Whether an operation's failure shows on standard output.
+    enum class OnFailure { Silent, PrintMessage };
 
-    // Which latest record may refuse a dated add.
-    enum class DateRule {
-        AnyLatest,       // any pointer row: a latest date that does not read is the zero date
-        ReadableLatest,  // only a latest record whose date reads
-    };
+    // Runs body, which returns the operation's outcome. A vorq_qv::exception
+    // from it gives false, its message written to standard output with
+    // printf("%s"), no newline, when onFailure is PrintMessage.
+    template <class Body>
+    bool Guarded(OnFailure onFailure, Body&& body)
+    {
+        try {
+            return body();
+        } catch (const vorq_qv::exception& failure) {
+            if (onFailure == OnFailure::PrintMessage)
+                std::printf("%s", failure.message.c_str());
+            return false;
+        }
+    }
 
-    // The one-transaction add of both record kinds: the date test by rule,
-    // then InsertCorrelation, then the commit; only then is the id written.
-    // False, with the message printed and nothing left behind, on refusal or
+    // The result of the statement; nullopt when it fails, reported as
+    // Guarded reports.
+    std::optional<SqliteResult> Query(const SqlStatement& statement,
+                                      OnFailure onFailure = OnFailure::Silent);
+
+    // The frame of every add: body (the date test, the insert and the
+    // pointer row) runs in one transaction and returns the new id, which is
+    // written through id (may be null) once the add has committed. False,
+    // with the message printed and nothing left behind, on refusal or
     // failure.
-    bool AddCorrelationRow(QVDeviceID sensorID, const std::string& sensorSerial,
-                           QVDeviceID referenceSensorID, const std::string& referenceSensorSerial,
-                           const std::string& monitorProduct, const std::string& monitorSerial,
-                           uint16_t rev, const std::string& data, const Pelta_Date* date,
-                           DateRule rule, uint32_t* correlationID);
+    template <class Body>
+    bool AddInTransaction(uint32_t* id, Body&& body)
+    {
+        return Guarded(OnFailure::PrintMessage, [&] {
+            SqliteTransaction transaction(*database_);
+            const uint32_t added = body();
+            transaction.Commit();
+            if (id != nullptr)
+                *id = added;
+            return true;
+        });
+    }
+
+    // "datetime('%q')" of FormatDate's text, or "datetime('now')" when date
+    // is null: the `date` value of an inserted row.
+    static SqlStatement DateValue(const Pelta_Date* date);
+
+    // What the pointer row of key and rev names (one look-up of the pointer
+    // and of the named row's date), and the same for a matrix pointer row.
+    LatestRecord LatestCorrelation(const CorrelationKey& key, uint16_t rev);
+    LatestRecord LatestEmulation(const CorrelationMatrixKey& key);
+    // The date of row id of table, named by a pointer row that exists.
+    LatestRecord NamedRecord(const char* table, uint32_t id);
+
+    // The highest id of the rows of key in table ("correlation" or
+    // "emulation"): inside the add's transaction, the row just inserted.
+    // Throws vorq_qv::exception, also when there is no such row.
+    uint32_t AddedRowID(const char* table, const CorrelationKey& key);
+
+    // Points the first (lowest id) row of the pointer table that matches
+    // condition at id, setting its column, or inserts a row of NULL,
+    // rowValues and id when none matches. Throws vorq_qv::exception.
+    void PointLatestRow(const char* table, const char* column, const SqlStatement& condition,
+                        const SqlStatement& rowValues, uint32_t id);
+
+    // Inserts the `correlation` row (dated as DateValue says), reads its id
+    // back and inserts or re-points the pointer row of key (its `rev` kept).
+    // Runs inside the caller's transaction; returns the new id; throws
+    // vorq_qv::exception.
+    uint32_t InsertCorrelation(const CorrelationKey& key, uint16_t rev, const std::string& data,
+                               const Pelta_Date* date);
+
+    // The add of both record kinds: the date test by rule, then
+    // InsertCorrelation, in the frame of AddInTransaction.
+    bool AddCorrelationRow(const CorrelationKey& key, uint16_t rev, const std::string& data,
+                           const Pelta_Date* date, DateRule rule, uint32_t* correlationID);
+
+    // The rows of statement head (its SELECT ... FROM) whose date lies in the
+    // minute of date and whose identifiers are key's, in ascending id;
+    // nullopt when date is null or the query fails.
+    std::optional<SqliteResult> RowsInMinute(const char* head, const CorrelationKey& key,
+                                             const Pelta_Date* date);
+
+    // Reads the `data` text of `correlation` row id, split at "|", with
+    // parse into *record. A failing query prints its message and gives false;
+    // a missing row or a null record gives whenAbsent; otherwise what parse
+    // returns.
+    template <class Record, class Parse>
+    bool ReadRecordData(uint32_t id, Record* record, bool whenAbsent, Parse parse);
 
     std::unique_ptr<SqliteDatabase> database_;
 };
@@ -280,7 +297,7 @@ private:
 // records and out pointers its operation needs) is null. Otherwise obtains
 // the process-wide database and runs operation on it: true gives QVSuccess,
 // false gives failure. The texts are copied into owned strings by the
-// operation's std::string parameters.
+// operation's std::string parameters and the CorrelationKey it builds.
 //   return RunCorrelationExport({serial}, [&](CorrelationDatabase& db) {
 //       return db.GetLatestCorrelationID(...);
 //   });

@@ -36,16 +36,12 @@ void FillCorrelationInfo(QVCorrelationInfo& info, const std::vector<std::string>
 
 bool CorrelationDatabase::GetCorrelationInfo(uint32_t correlationID, QVCorrelationInfo* info)
 {
-    SqliteResult result;
-    try {
-        result = ExecFormat(*database_, "SELECT * FROM correlation WHERE id = %ld;", correlationID);
-    } catch (const vorq_qv::exception&) {
-        return false;
-    }
-    if (result.rows.empty() || result.rows[0].size() < kRecordColumns)
+    const auto result =
+        Query(SqlStatement("SELECT * FROM correlation WHERE id = %ld;", correlationID));
+    if (!result || result->rows.empty() || result->rows[0].size() < kRecordColumns)
         return false;
     if (info != nullptr)
-        FillCorrelationInfo(*info, result.rows[0], kRecordFirstColumn);
+        FillCorrelationInfo(*info, result->rows[0], kRecordFirstColumn);
     return true;
 }
 
@@ -58,18 +54,13 @@ bool CorrelationDatabase::EnumCorrelationInfo(QVDeviceID sensorID, const std::st
     // the row at the index is fetched, and the scan stops there; the index
     // enters as a signed 32-bit number, and the mask gives SQLite its
     // unsigned value back (a negative OFFSET would count as 0).
-    SqliteResult result;
-    try {
-        result = ExecFormat(*database_,
-                            "SELECT * FROM correlation_latest WHERE sensorID = %d AND "
-                            "sensorSerial = '%q' ORDER BY id LIMIT 1 OFFSET (%ld & 4294967295);",
-                            sensorID, sensorSerial, index);
-    } catch (const vorq_qv::exception&) {
+    const auto result = Query(SqlStatement(
+        "SELECT * FROM correlation_latest WHERE sensorID = %d AND "
+        "sensorSerial = '%q' ORDER BY id LIMIT 1 OFFSET (%ld & 4294967295);",
+        sensorID, sensorSerial, index));
+    if (!result || result->rows.empty() || result->rows[0].size() < kPointerColumns)
         return false;
-    }
-    if (result.rows.empty() || result.rows[0].size() < kPointerColumns)
-        return false;
-    const auto& row = result.rows[0];
+    const auto& row = result->rows[0];
     if (info != nullptr)
         FillCorrelationInfo(*info, row, kPointerFirstColumn);
     if (correlationID != nullptr)

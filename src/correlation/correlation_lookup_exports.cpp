@@ -13,10 +13,10 @@ QV_API QVError QVGetCorrelationID(QVDeviceID sensorID, const char* sensorSerial,
         {sensorSerial, referenceSensorSerial, monitorProduct, monitorSerial, date, correlationID,
          emulationID},
         [&](CorrelationDatabase& database) {
-            const auto pairs =
-                database.GetCorrelationIDs(sensorID, sensorSerial, referenceSensorID,
-                                           referenceSensorSerial, monitorProduct, monitorSerial,
-                                           date);
+            const auto pairs = database.GetCorrelationIDs(
+                CorrelationKey{sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+                               monitorProduct, monitorSerial},
+                date);
             if (pairs.empty())
                 return false;
             // Matrix matches come after the correlation matches, each in

@@ -4,78 +4,65 @@
 #include "correlation/pelta_codec.h"
 #include "foundation/from_string.h"
 
-std::vector<uint32_t> CorrelationDatabase::FindCorrelationIDsInMinute(
-    QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-    const std::string& referenceSensorSerial, const std::string& monitorProduct,
-    const std::string& monitorSerial, const Pelta_Date* date)
+namespace {
+
+// The first value of each row as an id, in the order of the rows; empty when
+// the query failed.
+std::vector<uint32_t> IDsOfRows(const std::optional<SqliteResult>& result)
 {
     std::vector<uint32_t> ids;
-    if (date == nullptr)
+    if (!result)
         return ids;
-    // SQLite computes both bounds, carrying "+1 minutes" into the hour, day,
-    // month and year; the stored texts have fixed-width fields, so text order
-    // is time order. A date datetime() refuses gives NULL bounds: no match.
-    const std::string minute = FormatDate(*date);
-    SqliteResult result;
-    try {
-        result = ExecFormat(
-            *database_,
-            "SELECT id FROM correlation WHERE date >= datetime('%q') AND "
-            "date < datetime('%q','+1 minutes') AND sensorID = %d AND sensorSerial = '%q' AND "
-            "referenceSensorID = %d AND referenceSensorSerial = '%q' AND monitorProduct = '%q' "
-            "AND monitorSerial = '%q' ORDER BY id;",
-            minute, minute, sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
-            monitorProduct, monitorSerial);
-    } catch (const vorq_qv::exception&) {
-        return ids;
-    }
-    ids.reserve(result.rows.size());
-    for (const auto& row : result.rows)
+    ids.reserve(result->rows.size());
+    for (const auto& row : result->rows)
         ids.push_back(FromString<uint32_t>(row[0]));
     return ids;
 }
 
+}  // namespace
+
+std::optional<SqliteResult> CorrelationDatabase::RowsInMinute(const char* head,
+                                                              const CorrelationKey& key,
+                                                              const Pelta_Date* date)
+{
+    if (date == nullptr)
+        return std::nullopt;
+    // SQLite computes both bounds, carrying "+1 minutes" into the hour, day,
+    // month and year; the stored texts have fixed-width fields, so text order
+    // is time order. A date datetime() refuses gives NULL bounds: no match.
+    const std::string minute = FormatDate(*date);
+    return Query(SqlStatement(std::string(head) +
+                                  " WHERE date >= datetime('%q') AND "
+                                  "date < datetime('%q','+1 minutes') AND ",
+                              minute, minute) +
+                 key.Condition() + SqlStatement(" ORDER BY id;"));
+}
+
+std::vector<uint32_t> CorrelationDatabase::FindCorrelationIDsInMinute(const CorrelationKey& key,
+                                                                      const Pelta_Date* date)
+{
+    return IDsOfRows(RowsInMinute("SELECT id FROM correlation", key, date));
+}
+
 std::vector<CorrelationIDPair> CorrelationDatabase::FindEmulationIDsInMinute(
-    QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-    const std::string& referenceSensorSerial, const std::string& monitorProduct,
-    const std::string& monitorSerial, const Pelta_Date* date)
+    const CorrelationKey& key, const Pelta_Date* date)
 {
     std::vector<CorrelationIDPair> pairs;
-    if (date == nullptr)
-        return pairs;
-    const std::string minute = FormatDate(*date);
-    SqliteResult result;
-    try {
-        result = ExecFormat(
-            *database_,
-            "SELECT id, correlationID FROM emulation WHERE date >= datetime('%q') AND "
-            "date < datetime('%q','+1 minutes') AND sensorID = %d AND sensorSerial = '%q' AND "
-            "referenceSensorID = %d AND referenceSensorSerial = '%q' AND monitorProduct = '%q' "
-            "AND monitorSerial = '%q' ORDER BY id;",
-            minute, minute, sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
-            monitorProduct, monitorSerial);
-    } catch (const vorq_qv::exception&) {
-        return pairs;
+    if (const auto result = RowsInMinute("SELECT id, correlationID FROM emulation", key, date)) {
+        pairs.reserve(result->rows.size());
+        for (const auto& row : result->rows)
+            pairs.push_back({FromString<uint32_t>(row[1]), FromString<uint32_t>(row[0])});
     }
-    pairs.reserve(result.rows.size());
-    for (const auto& row : result.rows)
-        pairs.push_back({FromString<uint32_t>(row[1]), FromString<uint32_t>(row[0])});
     return pairs;
 }
 
-std::vector<CorrelationIDPair> CorrelationDatabase::GetCorrelationIDs(
-    QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-    const std::string& referenceSensorSerial, const std::string& monitorProduct,
-    const std::string& monitorSerial, const Pelta_Date* date)
+std::vector<CorrelationIDPair> CorrelationDatabase::GetCorrelationIDs(const CorrelationKey& key,
+                                                                      const Pelta_Date* date)
 {
     std::vector<CorrelationIDPair> pairs;
-    for (uint32_t id :
-         FindCorrelationIDsInMinute(sensorID, sensorSerial, referenceSensorID,
-                                    referenceSensorSerial, monitorProduct, monitorSerial, date))
+    for (uint32_t id : FindCorrelationIDsInMinute(key, date))
         pairs.push_back({id, 0});
-    const auto matrices =
-        FindEmulationIDsInMinute(sensorID, sensorSerial, referenceSensorID,
-                                 referenceSensorSerial, monitorProduct, monitorSerial, date);
+    const auto matrices = FindEmulationIDsInMinute(key, date);
     pairs.insert(pairs.end(), matrices.begin(), matrices.end());
     return pairs;
 }
@@ -84,24 +71,13 @@ std::vector<uint32_t> CorrelationDatabase::FindCorrelationIDsByPeltaData(
     QVDeviceID sensorID, const std::string& sensorSerial, const std::string& monitorProduct,
     const std::string& monitorSerial, const QVPeltaCorrelationDataEx* data)
 {
-    std::vector<uint32_t> ids;
     if (data == nullptr)
-        return ids;
+        return {};
     // Equality of text: values that print alike at the text's six significant
     // digits find the same rows.
-    SqliteResult result;
-    try {
-        result = ExecFormat(*database_,
-                            "SELECT id FROM correlation WHERE sensorID = %d AND "
-                            "sensorSerial = '%q' AND monitorProduct = '%q' AND "
-                            "monitorSerial = '%q' AND data = '%q' ORDER BY id;",
-                            sensorID, sensorSerial, monitorProduct, monitorSerial,
-                            SerializePeltaData(*data));
-    } catch (const vorq_qv::exception&) {
-        return ids;
-    }
-    ids.reserve(result.rows.size());
-    for (const auto& row : result.rows)
-        ids.push_back(FromString<uint32_t>(row[0]));
-    return ids;
+    return IDsOfRows(Query(SqlStatement("SELECT id FROM correlation WHERE sensorID = %d AND "
+                                        "sensorSerial = '%q' AND monitorProduct = '%q' AND "
+                                        "monitorSerial = '%q' AND data = '%q' ORDER BY id;",
+                                        sensorID, sensorSerial, monitorProduct, monitorSerial,
+                                        SerializePeltaData(*data))));
 }

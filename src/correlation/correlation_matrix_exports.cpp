@@ -30,9 +30,10 @@ QV_API QVError QVGetLatestCorrelationMatrixID(QVDeviceID sensorID, QVDeviceID re
 {
     return RunCorrelationExport(
         {referenceSensorSerial, monitorProduct}, [&](CorrelationDatabase& database) {
-            return database.GetLatestCorrelationMatrixID(sensorID, referenceSensorID,
-                                                         referenceSensorSerial, monitorProduct,
-                                                         rev, emulationID);
+            return database.GetLatestCorrelationMatrixID(
+                CorrelationMatrixKey{sensorID, referenceSensorID, referenceSensorSerial,
+                                     monitorProduct, rev},
+                emulationID);
         });
 }
 
@@ -54,10 +55,10 @@ QV_API QVError QVAddCorrelationMatrix(QVDeviceID sensorID, const char* sensorSer
     return RunCorrelationExport(
         {sensorSerial, referenceSensorSerial, monitorProduct, monitorSerial, matrix},
         [&](CorrelationDatabase& database) {
-            return database.AddCorrelationMatrix(sensorID, sensorSerial, referenceSensorID,
-                                                 referenceSensorSerial, monitorProduct,
-                                                 monitorSerial, rev, dueState, correlationID,
-                                                 matrix, date, emulationID);
+            return database.AddCorrelationMatrix(
+                CorrelationKey{sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+                               monitorProduct, monitorSerial},
+                rev, dueState, correlationID, matrix, date, emulationID);
         });
 }
 

@@ -31,9 +31,10 @@ QV_API QVError QVAddPeltaCorrelationDataEx(QVDeviceID sensorID, const char* sens
     return RunCorrelationExport(
         {sensorSerial, referenceSensorSerial, monitorProduct, monitorSerial},
         [&](CorrelationDatabase& database) {
-            return database.AddPeltaCorrelation(sensorID, sensorSerial, referenceSensorID,
-                                                referenceSensorSerial, monitorProduct,
-                                                monitorSerial, rev, data, nullptr, correlationID);
+            return database.AddPeltaCorrelation(
+                CorrelationKey{sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+                               monitorProduct, monitorSerial},
+                rev, data, nullptr, correlationID);
         });
 }
 
@@ -45,9 +46,10 @@ QV_API QVError QVAddPeltaCorrelationDataWithDateEx(
     return RunCorrelationExport(
         {sensorSerial, referenceSensorSerial, monitorProduct, monitorSerial},
         [&](CorrelationDatabase& database) {
-            return database.AddPeltaCorrelation(sensorID, sensorSerial, referenceSensorID,
-                                                referenceSensorSerial, monitorProduct,
-                                                monitorSerial, rev, data, &date, correlationID);
+            return database.AddPeltaCorrelation(
+                CorrelationKey{sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+                               monitorProduct, monitorSerial},
+                rev, data, &date, correlationID);
         });
 }
 
@@ -108,9 +110,10 @@ QV_API QVError QVAddOrvixCorrelationData(QVDeviceID sensorID, const char* sensor
     return RunCorrelationExport(
         {sensorSerial, referenceSensorSerial, monitorProduct, monitorSerial, data},
         [&](CorrelationDatabase& database) {
-            return database.AddOrvixCorrelation(sensorID, sensorSerial, referenceSensorID,
-                                                referenceSensorSerial, monitorProduct,
-                                                monitorSerial, rev, *data, date, correlationID);
+            return database.AddOrvixCorrelation(
+                CorrelationKey{sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+                               monitorProduct, monitorSerial},
+                rev, *data, date, correlationID);
         });
 }
 

@@ -16,19 +16,22 @@ std::string CorrelationDatabase::FormatDate(const Pelta_Date& date)
     return text;
 }
 
+SqlStatement CorrelationDatabase::DateValue(const Pelta_Date* date)
+{
+    if (date == nullptr)
+        return SqlStatement("datetime('now')");
+    return SqlStatement("datetime('%q')", FormatDate(*date));
+}
+
 bool CorrelationDatabase::GetRecordDate(const char* table, uint32_t id, Pelta_Date* date)
 {
-    SqliteResult result;
-    try {
-        result = ExecFormat(*database_, "SELECT date FROM %s WHERE id = %ld;", table, id);
-    } catch (const vorq_qv::exception&) {
-        return false;
-    }
-    if (result.rows.empty() || result.rows[0].empty())
+    const auto result = Query(SqlStatement("SELECT date FROM %s WHERE id = %ld;", table, id));
+    const std::string* stored = result ? FirstValue(*result) : nullptr;
+    if (stored == nullptr)
         return false;
     // "YYYY-MM-DD HH:MM:SS": each half is written only when it has its three
     // fields; the seconds are read by nothing.
-    const auto parts = Split(result.rows[0][0], " ");
+    const auto parts = Split(*stored, " ");
     if (parts.size() < 2)
         return true;
     const auto day = Split(parts[0], "-");
@@ -55,158 +58,103 @@ bool CorrelationDatabase::GetEmulationDate(uint32_t emulationID, Pelta_Date* dat
     return GetRecordDate("emulation", emulationID, date);
 }
 
-bool CorrelationDatabase::GetLatestCorrelationID(
-    QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-    const std::string& referenceSensorSerial, const std::string& monitorProduct,
-    const std::string& monitorSerial, uint16_t rev, uint32_t* correlationID)
+bool CorrelationDatabase::GetLatestCorrelationID(const CorrelationKey& key, uint16_t rev,
+                                                 uint32_t* correlationID)
 {
-    SqliteResult result;
-    try {
-        result = ExecFormat(*database_,
-                            "SELECT correlationID FROM correlation_latest WHERE sensorID = %d AND "
-                            "sensorSerial = '%q' AND referenceSensorID = %d AND "
-                            "referenceSensorSerial = '%q' AND monitorProduct = '%q' AND "
-                            "monitorSerial = '%q' AND rev = %d ORDER BY id;",
-                            sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
-                            monitorProduct, monitorSerial, rev);
-    } catch (const vorq_qv::exception&) {
-        return false;
-    }
-    if (result.rows.empty() || result.rows[0].empty())
+    const auto result =
+        Query(SqlStatement("SELECT correlationID FROM correlation_latest WHERE ") +
+              key.Condition() + SqlStatement(" AND rev = %d ORDER BY id;", rev));
+    const std::string* latest = result ? FirstValue(*result) : nullptr;
+    if (latest == nullptr)
         return false;
     if (correlationID != nullptr)
-        *correlationID = FromString<uint32_t>(result.rows[0][0]);
+        *correlationID = FromString<uint32_t>(*latest);
     return true;
 }
 
-bool CorrelationDatabase::IsNewerThanLatestCorrelation(
-    QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-    const std::string& referenceSensorSerial, const std::string& monitorProduct,
-    const std::string& monitorSerial, uint16_t rev, const Pelta_Date* date)
+LatestRecord CorrelationDatabase::NamedRecord(const char* table, uint32_t id)
 {
-    uint32_t latestID = 0;
-    if (!GetLatestCorrelationID(sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
-                                monitorProduct, monitorSerial, rev, &latestID))
-        return true;
-    // A stored date that is NULL or does not read compares as the zero date.
-    Pelta_Date latest{};
-    if (!GetCorrelationDate(latestID, &latest))
-        return false;
-    // Day number (year * 100 + month) * 100 + day; within a day, the seconds
-    // (hour * 60 + minute) * 60 of the minute, so the new date must fall in a
-    // later minute.
-    const auto dayNumber = [](const Pelta_Date& d) {
-        return (static_cast<uint32_t>(d.year) * 100 + d.month) * 100 + d.day;
-    };
-    const auto secondOfDay = [](const Pelta_Date& d) {
-        return (static_cast<uint32_t>(d.hour) * 60 + d.minute) * 60;
-    };
-    if (dayNumber(*date) != dayNumber(latest))
-        return dayNumber(*date) > dayNumber(latest);
-    return secondOfDay(*date) > secondOfDay(latest);
+    // A stored date that is NULL or does not read leaves the zero date.
+    LatestRecord latest{LatestRecord::Kind::Dated, Pelta_Date{}};
+    if (!GetRecordDate(table, id, &latest.date))
+        latest.kind = LatestRecord::Kind::MissingRow;
+    return latest;
 }
 
-uint32_t CorrelationDatabase::InsertCorrelation(
-    QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-    const std::string& referenceSensorSerial, const std::string& monitorProduct,
-    const std::string& monitorSerial, uint16_t rev, const std::string& data,
-    const Pelta_Date* date)
+LatestRecord CorrelationDatabase::LatestCorrelation(const CorrelationKey& key, uint16_t rev)
 {
-    if (date != nullptr)
-        ExecFormat(*database_,
-                   "INSERT INTO correlation VALUES(NULL,datetime('%q'),%d,'%q',%d,'%q','%q','%q',"
-                   "%d,'%q');",
-                   FormatDate(*date), sensorID, sensorSerial, referenceSensorID,
-                   referenceSensorSerial, monitorProduct, monitorSerial, rev, data);
+    uint32_t id = 0;
+    if (!GetLatestCorrelationID(key, rev, &id))
+        return LatestRecord{};
+    return NamedRecord("correlation", id);
+}
+
+bool CorrelationDatabase::IsNewerThanLatestCorrelation(const CorrelationKey& key, uint16_t rev,
+                                                       const Pelta_Date* date)
+{
+    return LatestCorrelation(key, rev).Admits(*date, DateRule::AnyLatest);
+}
+
+uint32_t CorrelationDatabase::AddedRowID(const char* table, const CorrelationKey& key)
+{
+    const SqliteResult added =
+        ExecFormat(*database_, SqlStatement(std::string("SELECT id FROM ") + table + " WHERE ") +
+                                   key.Condition() + SqlStatement(" ORDER BY id DESC LIMIT 1;"));
+    const std::string* id = FirstValue(added);
+    if (id == nullptr)
+        throw vorq_qv::exception(std::string("the added ") + table + " row was not found.");
+    return FromString<uint32_t>(*id);
+}
+
+void CorrelationDatabase::PointLatestRow(const char* table, const char* column,
+                                         const SqlStatement& condition,
+                                         const SqlStatement& rowValues, uint32_t id)
+{
+    // Should an older file hold two matching rows, the first in id order is
+    // the one kept up to date.
+    const SqliteResult pointer =
+        ExecFormat(*database_, SqlStatement(std::string("SELECT id FROM ") + table + " WHERE ") +
+                                   condition + SqlStatement(" ORDER BY id;"));
+    const std::string* pointerID = FirstValue(pointer);
+    if (pointerID == nullptr)
+        ExecFormat(*database_, SqlStatement(std::string("INSERT INTO ") + table + " VALUES(NULL,") +
+                                   rowValues + SqlStatement(",%ld);", id));
     else
         ExecFormat(*database_,
-                   "INSERT INTO correlation VALUES(NULL,datetime('now'),%d,'%q',%d,'%q','%q','%q',"
-                   "%d,'%q');",
-                   sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
-                   monitorProduct, monitorSerial, rev, data);
+                   SqlStatement(std::string("UPDATE ") + table + " SET " + column +
+                                    " = %ld WHERE id = %ld ;",
+                                id, FromString<uint32_t>(*pointerID)));
+}
 
-    // Inside the add's transaction the highest id of these identifiers is
-    // the row just inserted.
-    const SqliteResult added = ExecFormat(
-        *database_,
-        "SELECT id FROM correlation WHERE sensorID = %d AND sensorSerial = '%q' AND "
-        "referenceSensorID = %d AND referenceSensorSerial = '%q' AND monitorProduct = '%q' AND "
-        "monitorSerial = '%q' ORDER BY id DESC LIMIT 1;",
-        sensorID, sensorSerial, referenceSensorID, referenceSensorSerial, monitorProduct,
-        monitorSerial);
-    if (added.rows.empty() || added.rows[0].empty())
-        throw vorq_qv::exception("the added correlation row was not found.");
-    const uint32_t id = FromString<uint32_t>(added.rows[0][0]);
-
+uint32_t CorrelationDatabase::InsertCorrelation(const CorrelationKey& key, uint16_t rev,
+                                                const std::string& data, const Pelta_Date* date)
+{
+    ExecFormat(*database_, SqlStatement("INSERT INTO correlation VALUES(NULL,") +
+                               DateValue(date) + SqlStatement(",") + key.Values() +
+                               SqlStatement(",%d,'%q');", rev, data));
+    const uint32_t id = AddedRowID("correlation", key);
     // One pointer row per six identifiers, found without rev; its rev stays
     // that of the add that created it.
-    const SqliteResult pointer = ExecFormat(
-        *database_,
-        "SELECT id FROM correlation_latest WHERE sensorID = %d AND sensorSerial = '%q' AND "
-        "referenceSensorID = %d AND referenceSensorSerial = '%q' AND monitorProduct = '%q' AND "
-        "monitorSerial = '%q' ORDER BY id;",
-        sensorID, sensorSerial, referenceSensorID, referenceSensorSerial, monitorProduct,
-        monitorSerial);
-    if (pointer.rows.empty() || pointer.rows[0].empty())
-        ExecFormat(*database_,
-                   "INSERT INTO correlation_latest VALUES(NULL,%d,'%q',%d,'%q','%q','%q',%d,%ld);",
-                   sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
-                   monitorProduct, monitorSerial, rev, id);
-    else
-        ExecFormat(*database_, "UPDATE correlation_latest SET correlationID = %ld WHERE id = %ld ;",
-                   id, FromString<uint32_t>(pointer.rows[0][0]));
+    PointLatestRow("correlation_latest", "correlationID", key.Condition(),
+                   key.Values() + SqlStatement(",%d", rev), id);
     return id;
 }
 
-bool CorrelationDatabase::AddCorrelation(QVDeviceID sensorID, const std::string& sensorSerial,
-                                         QVDeviceID referenceSensorID,
-                                         const std::string& referenceSensorSerial,
-                                         const std::string& monitorProduct,
-                                         const std::string& monitorSerial, uint16_t rev,
+bool CorrelationDatabase::AddCorrelation(const CorrelationKey& key, uint16_t rev,
                                          const std::string& data, const Pelta_Date* date,
                                          uint32_t* correlationID)
 {
-    return AddCorrelationRow(sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
-                             monitorProduct, monitorSerial, rev, data, date, DateRule::AnyLatest,
-                             correlationID);
+    return AddCorrelationRow(key, rev, data, date, DateRule::AnyLatest, correlationID);
 }
 
-bool CorrelationDatabase::AddCorrelationRow(
-    QVDeviceID sensorID, const std::string& sensorSerial, QVDeviceID referenceSensorID,
-    const std::string& referenceSensorSerial, const std::string& monitorProduct,
-    const std::string& monitorSerial, uint16_t rev, const std::string& data,
-    const Pelta_Date* date, DateRule rule, uint32_t* correlationID)
+bool CorrelationDatabase::AddCorrelationRow(const CorrelationKey& key, uint16_t rev,
+                                            const std::string& data, const Pelta_Date* date,
+                                            DateRule rule, uint32_t* correlationID)
 {
-    try {
-        // The date test, the insert and the pointer row form one transaction:
-        // a failure leaves nothing behind, and the id is handed out only once
-        // the add has committed.
-        SqliteTransaction transaction(*database_);
-        if (date != nullptr) {
-            bool tested = true;
-            if (rule == DateRule::ReadableLatest) {
-                uint32_t latestID = 0;
-                Pelta_Date latest{};
-                tested = GetLatestCorrelationID(sensorID, sensorSerial, referenceSensorID,
-                                                referenceSensorSerial, monitorProduct,
-                                                monitorSerial, rev, &latestID) &&
-                         GetCorrelationDate(latestID, &latest);
-            }
-            if (tested &&
-                !IsNewerThanLatestCorrelation(sensorID, sensorSerial, referenceSensorID,
-                                              referenceSensorSerial, monitorProduct,
-                                              monitorSerial, rev, date))
-                throw vorq_qv::exception("");
-        }
-        const uint32_t id = InsertCorrelation(sensorID, sensorSerial, referenceSensorID,
-                                              referenceSensorSerial, monitorProduct,
-                                              monitorSerial, rev, data, date);
-        transaction.Commit();
-        if (correlationID != nullptr)
-            *correlationID = id;
-        return true;
-    } catch (const vorq_qv::exception& failure) {
-        std::printf("%s", failure.message.c_str());
-        return false;
-    }
+    return AddInTransaction(correlationID, [&] {
+        // A refused date has the empty message: nothing visible is printed.
+        if (date != nullptr && !LatestCorrelation(key, rev).Admits(*date, rule))
+            throw vorq_qv::exception("");
+        return InsertCorrelation(key, rev, data, date);
+    });
 }

@@ -12,9 +12,10 @@ QV_API QVError QVGetLatestCorrelationID(QVDeviceID sensorID, const char* sensorS
     return RunCorrelationExport(
         {sensorSerial, referenceSensorSerial, monitorProduct, monitorSerial},
         [&](CorrelationDatabase& database) {
-            return database.GetLatestCorrelationID(sensorID, sensorSerial, referenceSensorID,
-                                                   referenceSensorSerial, monitorProduct,
-                                                   monitorSerial, rev, correlationID);
+            return database.GetLatestCorrelationID(
+                CorrelationKey{sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
+                               monitorProduct, monitorSerial},
+                rev, correlationID);
         });
 }
 

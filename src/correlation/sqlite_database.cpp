@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "foundation/ansi_text.h"
 #include "platform/text_encoding.h"
 
 SqliteDatabase::~SqliteDatabase()
@@ -74,14 +75,6 @@ int ExecRowCallback(void* result, int columnCount, char** values, char** names)
     } catch (...) {
         return 1;
     }
-}
-
-std::string AnsiToUtf8(const std::string& text)
-{
-    const auto wide = platform::NarrowToUtf16(text);
-    if (!wide)
-        return std::string();
-    return platform::Utf16ToUtf8(*wide).value_or(std::string());
 }
 
 std::size_t StatementBufferSize(std::size_t templateLength, std::size_t textLength)

@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <qvcorrector.h>
@@ -39,6 +41,15 @@ struct SqliteResult {
     std::vector<std::string> columns;
     std::vector<std::vector<std::string>> rows;
 };
+
+// The first value of the first row; null when there is no row or the row has
+// no column.
+inline const std::string* FirstValue(const SqliteResult& result)
+{
+    if (result.rows.empty() || result.rows[0].empty())
+        return nullptr;
+    return &result.rows[0][0];
+}
 
 // Owns the one connection; the handle is null while no database is open.
 class SqliteDatabase {
@@ -73,10 +84,6 @@ private:
 // so that SQLite goes on.
 int ExecRowCallback(void* result, int columnCount, char** values, char** names);
 
-// The narrow text (UTF-8 on Linux) as UTF-8; the empty text when it is not
-// valid UTF-8.
-std::string AnsiToUtf8(const std::string& text);
-
 // One value of a statement template. Its kind fixes the conversion it may
 // take, so that no caller text can stand outside quotes:
 //   %d, %ld  an integer of at most 32 bits (ids, device ids, revisions),
@@ -84,11 +91,13 @@ std::string AnsiToUtf8(const std::string& text);
 //   %q       a std::string, inside single quotes in the template: written
 //            with every single quote doubled (SQLite's own quoting);
 //   %s       a const char*, a table name the library chooses: written as is.
+// A text value holds its own copy, so a statement may outlive the strings it
+// was built from.
 class SqlValue {
 public:
     enum class Kind { Integer, Text, Name };
 
-    SqlValue(const std::string& text) : kind_(Kind::Text), text_(text.c_str()) {}
+    SqlValue(std::string text) : kind_(Kind::Text), text_(std::move(text)) {}
     SqlValue(const char* name) : kind_(Kind::Name), text_(name) {}
     template <class T, class = std::enable_if_t<std::is_integral_v<T> || std::is_enum_v<T>>>
     SqlValue(T number) : kind_(Kind::Integer), number_(ToInt32(number))
@@ -97,7 +106,7 @@ public:
 
     Kind kind() const { return kind_; }
     int32_t number() const { return number_; }
-    const char* text() const { return text_; }
+    const char* text() const { return text_.c_str(); }
 
 private:
     template <class T>
@@ -110,7 +119,43 @@ private:
 
     Kind kind_;
     int32_t number_ = 0;
-    const char* text_ = nullptr;
+    std::string text_;
+};
+
+// A statement template together with its values, joined from pieces, so that
+// a condition written once serves every statement that needs it:
+//   SqlStatement("SELECT id FROM t WHERE ") + key.Condition() + SqlStatement(";")
+// The joined template is the text of the pieces one after the other, and its
+// values are theirs in the same order. A piece's template is text the library
+// writes itself (statement words, its own table and column names); caller
+// texts enter only as values.
+class SqlStatement {
+public:
+    template <class... Values>
+    explicit SqlStatement(std::string format, Values&&... values)
+        : format_(std::move(format)), values_{SqlValue(std::forward<Values>(values))...}
+    {
+    }
+
+    SqlStatement& operator+=(SqlStatement tail)
+    {
+        format_ += tail.format_;
+        values_.insert(values_.end(), std::make_move_iterator(tail.values_.begin()),
+                       std::make_move_iterator(tail.values_.end()));
+        return *this;
+    }
+    friend SqlStatement operator+(SqlStatement head, SqlStatement tail)
+    {
+        head += std::move(tail);
+        return head;
+    }
+
+    const std::string& format() const { return format_; }
+    const std::vector<SqlValue>& values() const { return values_; }
+
+private:
+    std::string format_;
+    std::vector<SqlValue> values_;
 };
 
 // The size of the buffer a statement of textLength bytes is formatted into:
@@ -140,6 +185,13 @@ SqliteResult ExecFormat(SqliteDatabase& database, const char* format, const Valu
         const SqlValue list[] = {SqlValue(values)...};
         return ExecFormatValues(database, format, list, sizeof...(Values));
     }
+}
+
+// The same for a statement joined from pieces.
+inline SqliteResult ExecFormat(SqliteDatabase& database, const SqlStatement& statement)
+{
+    return ExecFormatValues(database, statement.format().c_str(), statement.values().data(),
+                            statement.values().size());
 }
 
 // One write transaction: the constructor runs "BEGIN IMMEDIATE" (taking the

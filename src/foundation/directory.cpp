@@ -13,16 +13,10 @@ std::string GetDirectoryName(const std::string& path)
     return at == std::string::npos ? path : path.substr(0, at);
 }
 
-namespace {
-
-// The executable's path, read into buffers of 1024 bytes doubling up to 65536;
-// a path that still fills the last buffer, or a failing read, is empty.
-std::string ReadProcessImagePath()
+std::string ReadProcessImagePath(ImagePathBuffers buffers)
 {
-    constexpr uint32_t kFirstSize = 1024;
-    constexpr int kAttempts = 7;
-    uint32_t size = kFirstSize;
-    for (int attempt = 0; attempt < kAttempts; ++attempt, size *= 2) {
+    uint32_t size = buffers.firstSize;
+    for (int call = 0; call < buffers.calls; ++call, size *= 2) {
         std::vector<char> buffer(size, '\0');
         if (platform::GetModuleFileName(buffer.data(), size) < size)
             return std::string(buffer.data());
@@ -30,13 +24,13 @@ std::string ReadProcessImagePath()
     return std::string();
 }
 
-}  // namespace
-
 QVError CopyProcessImageDirectory(char* buffer, uint32_t* size)
 {
     if (size == nullptr)
         return QVErrorNullPointer;
-    const std::string directory = GetDirectoryName(ReadProcessImagePath());
+    // Buffers of 1024 bytes doubling up to 65536.
+    constexpr ImagePathBuffers kBuffers{1024, 7};
+    const std::string directory = GetDirectoryName(ReadProcessImagePath(kBuffers));
     if (buffer == nullptr) {
         *size = static_cast<uint32_t>(directory.size() + 1);
         return QVSuccess;

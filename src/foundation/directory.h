@@ -12,6 +12,18 @@
 // the last "/", or the whole path when it holds none.
 std::string GetDirectoryName(const std::string& path);
 
+// How the host executable's path is read: into a zero-filled buffer of
+// firstSize bytes, then, while the path fills its buffer, into one of twice
+// the size, at most `calls` reads in all.
+struct ImagePathBuffers {
+    uint32_t firstSize;
+    int calls;
+};
+
+// The host executable's path, read by the buffer rules; the empty text when
+// the read fails or the path still fills the last buffer (it may be cut).
+std::string ReadProcessImagePath(ImagePathBuffers buffers);
+
 // Copies the host executable's directory with its terminating NUL into buffer.
 // With a null buffer, sets *size to the length plus one and returns QVSuccess.
 // Returns QVErrorNullPointer for a null size, and QVErrorBufferTooSmall,

@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "process.h"
 #include "temp_folder.h"
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <map>
@@ -13,8 +10,6 @@
 #include <string>
 
 #include "correlation/correlation_database.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,25 +25,16 @@ TEST(Concurrency, ProcessesSharingTheDatabaseTakeTurns)
 
     std::vector<pid_t> workers;
     for (int w = 0; w < kWorkers; ++w) {
-        std::string program = ADD_WORKER_PATH;
-        std::string database = path;
-        std::string worker = std::to_string(w);
-        std::string count = std::to_string(kAdds);
-        char* argv[] = {program.data(), database.data(), worker.data(), count.data(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, folder.File("out" + worker).c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const std::string worker = std::to_string(w);
+        ProcessOptions options;
+        options.standardOutput = folder.File("out" + worker);
+        const pid_t pid =
+            StartProcess({ADD_WORKER_PATH, path, worker, std::to_string(kAdds)}, options);
+        ASSERT_NE(pid, -1);
         workers.push_back(pid);
     }
-    for (pid_t pid : workers) {
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (pid_t pid : workers)
+        EXPECT_EQ(WaitForExit(pid), 0);
 
     // Every add succeeded, with an id of its own, and names its own row.
     std::set<uint32_t> ids;

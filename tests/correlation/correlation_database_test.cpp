@@ -1,18 +1,16 @@
-#include <gtest/gtest.h>
+#include "store_fixture.h"
 
-#include "temp_folder.h"
+#include "process.h"
 
 #include <unistd.h>
 
 #include <climits>
-#include <cstdio>
+#include <sstream>
 #include <string>
 
-#include "correlation/correlation_database.h"
+#include "correlation/database_location.h"
 
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
 
 TEST(GetProcessImageDirectory, IsTheFolderOfThisExecutable)
 {
@@ -41,19 +39,12 @@ const char* const kSchema[] = {
 // The schema as the sqlite3 command-line shell prints it, one line each.
 std::vector<std::string> ShellSchema(const std::string& path)
 {
-    const std::string command = std::string(SQLITE3_SHELL) + " '" + path + "' .schema";
+    const ProgramOutput shell = RunForOutput({SQLITE3_SHELL, path, ".schema"});
+    EXPECT_EQ(shell.exitCode, 0);
     std::vector<std::string> lines;
-    FILE* shell = popen(command.c_str(), "r");
-    if (shell == nullptr)
-        return lines;
-    char line[1024];
-    while (std::fgets(line, sizeof line, shell) != nullptr) {
-        std::string text = line;
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        lines.push_back(text);
-    }
-    EXPECT_EQ(pclose(shell), 0);
+    std::istringstream text(shell.output);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -69,16 +60,15 @@ TEST(CorrelationDatabase, OpensAnExistingDatabaseUnchanged)
 {
     TempFolder folder;
     const std::string path = folder.File("qvcorrelation_data");
+    const CorrelationKey key{QVDeviceID(1), "s", QVDeviceID(2), "r", "p", "m"};
     uint32_t id = 0;
     {
         CorrelationDatabase database(path);
-        ASSERT_TRUE(database.AddCorrelation(QVDeviceID(1), "s", QVDeviceID(2), "r", "p", "m", 3,
-                                            "d", nullptr, &id));
+        ASSERT_TRUE(database.AddCorrelation(key, 3, "d", nullptr, &id));
     }
     CorrelationDatabase database(path);
     uint32_t latest = 0;
-    EXPECT_TRUE(database.GetLatestCorrelationID(QVDeviceID(1), "s", QVDeviceID(2), "r", "p", "m",
-                                                3, &latest));
+    EXPECT_TRUE(database.GetLatestCorrelationID(key, 3, &latest));
     EXPECT_EQ(latest, id);
     EXPECT_EQ(ShellSchema(path), std::vector<std::string>(std::begin(kSchema), std::end(kSchema)));
 }

@@ -1,25 +1,14 @@
 #include "store_fixture.h"
 
 #include "case_name.h"
+#include "record_bytes.h"
 
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 namespace {
 
-// A record whose every byte is 0xAA, to see which bytes a fill writes.
-QVCorrelationInfo Marked()
-{
-    QVCorrelationInfo info;
-    std::memset(&info, 0xAA, sizeof info);
-    return info;
-}
-
-bool SameBytes(const QVCorrelationInfo& a, const QVCorrelationInfo& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using Info = QVCorrelationInfo;
 
 std::string Field(const char* field, std::size_t width) { return std::string(field, width); }
 
@@ -30,8 +19,9 @@ protected:
                  QVDeviceID referenceSensorID = QVDeviceID(-7))
     {
         uint32_t id = 0;
-        EXPECT_TRUE(database.AddCorrelation(sensorID, sensorSerial, referenceSensorID, "R1",
-                                            monitor, monitorSerial, rev, "x", nullptr, &id));
+        const CorrelationKey key{sensorID, sensorSerial, referenceSensorID, "R1", monitor,
+                                 monitorSerial};
+        EXPECT_TRUE(database.AddCorrelation(key, rev, "x", nullptr, &id));
         return id;
     }
 };
@@ -39,7 +29,7 @@ protected:
 TEST_F(InfoTest, GetFillsTheRowsIdentifiers)
 {
     const uint32_t id = Add(QVDeviceID(5), "S1", "Monitor", 3);
-    QVCorrelationInfo info = Marked();
+    Info info = Marked<Info>();
     ASSERT_TRUE(database.GetCorrelationInfo(id, &info));
     EXPECT_EQ(info.sensorID, 5);
     EXPECT_STREQ(info.sensorSerial, "S1");
@@ -53,10 +43,10 @@ TEST_F(InfoTest, GetFillsTheRowsIdentifiers)
 
 TEST_F(InfoTest, GetOfAMissingRowWritesNothing)
 {
-    QVCorrelationInfo info = Marked();
+    Info info = Marked<Info>();
     EXPECT_FALSE(database.GetCorrelationInfo(1, &info));
     EXPECT_FALSE(database.GetCorrelationInfo(1, nullptr));
-    EXPECT_TRUE(SameBytes(info, Marked()));
+    EXPECT_TRUE(SameBytes(info, Marked<Info>()));
 }
 
 struct TextEdgeCase {
@@ -86,12 +76,12 @@ TEST_P(InfoTextEdgeTest, TextsAreCutToTheirFieldsAndPaddingStaysZero)
     const uint32_t id = Add(QVDeviceID(5), sensorSerial, "Monitor", 9, monitorSerial);
 
     // Filled by position and by id alike.
-    QVCorrelationInfo byIndex = Marked();
+    Info byIndex = Marked<Info>();
     uint32_t correlationID = 0;
     ASSERT_TRUE(database.EnumCorrelationInfo(QVDeviceID(5), sensorSerial, 0, &byIndex,
                                              &correlationID));
     EXPECT_EQ(correlationID, id);
-    QVCorrelationInfo byID = Marked();
+    Info byID = Marked<Info>();
     ASSERT_TRUE(database.GetCorrelationInfo(id, &byID));
     EXPECT_TRUE(SameBytes(byIndex, byID));
 
@@ -131,7 +121,7 @@ TEST_F(InfoTest, DeviceIdsWithTheTopBitSetKeepTheirBits)
 
 TEST_F(InfoTest, EnumerationStopsAtTheCountAndWritesNothingThen)
 {
-    QVCorrelationInfo info = Marked();
+    Info info = Marked<Info>();
     uint32_t correlationID = 77;
     EXPECT_FALSE(database.EnumCorrelationInfo(QVDeviceID(5), "S1", 0, &info, &correlationID));
 
@@ -144,7 +134,7 @@ TEST_F(InfoTest, EnumerationStopsAtTheCountAndWritesNothingThen)
         EXPECT_FALSE(
             database.EnumCorrelationInfo(QVDeviceID(5), "S1", beyond, &info, &correlationID))
             << beyond;
-    EXPECT_TRUE(SameBytes(info, Marked()));
+    EXPECT_TRUE(SameBytes(info, Marked<Info>()));
     EXPECT_EQ(correlationID, 77u);
 
     EXPECT_TRUE(database.EnumCorrelationInfo(QVDeviceID(5), "S1", 1, nullptr, nullptr));
@@ -180,11 +170,11 @@ TEST_F(InfoTest, FailedQueriesWriteNothing)
     const uint32_t id = Add(QVDeviceID(5), "S1", "Monitor");
     Sql("DROP TABLE correlation;");
     Sql("DROP TABLE correlation_latest;");
-    QVCorrelationInfo info = Marked();
+    Info info = Marked<Info>();
     uint32_t correlationID = 77;
     EXPECT_FALSE(database.GetCorrelationInfo(id, &info));
     EXPECT_FALSE(database.EnumCorrelationInfo(QVDeviceID(5), "S1", 0, &info, &correlationID));
-    EXPECT_TRUE(SameBytes(info, Marked()));
+    EXPECT_TRUE(SameBytes(info, Marked<Info>()));
     EXPECT_EQ(correlationID, 77u);
 }
 

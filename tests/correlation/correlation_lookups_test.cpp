@@ -24,42 +24,25 @@ using Ids = std::vector<uint32_t>;
 
 constexpr Pelta_Date k0905{2024, 3, 7, 9, 5};
 
-// The six identifiers of the rows below.
-struct Identifiers {
-    int32_t sensorID = 5;
-    std::string sensorSerial = "S'1";
-    int32_t referenceSensorID = -1;
-    std::string referenceSensorSerial = "R1";
-    std::string monitorProduct = "Monitor";
-    std::string monitorSerial = "M1";
-};
-
 class LookupTest : public StoreTest {
 protected:
     // Rows written directly, with the id and the stored date text chosen;
     // an empty date text stores NULL.
-    void CorrelationRow(int id, const std::string& date, int rev = 1,
-                        const Identifiers& k = Identifiers())
+    void CorrelationRow(int id, const std::string& date, int rev = 1)
     {
-        ExecFormat(look, "INSERT INTO correlation VALUES(%d,NULLIF('%q',''),%d,'%q',%d,'%q','%q','%q',%d,'x');",
-                   id, date, k.sensorID, k.sensorSerial, k.referenceSensorID,
-                   k.referenceSensorSerial, k.monitorProduct, k.monitorSerial, rev);
+        ExecFormat(look,
+                   SqlStatement("INSERT INTO correlation VALUES(%d,NULLIF('%q',''),", id, date) +
+                       TestKey().Values() + SqlStatement(",%d,'x');", rev));
     }
     void MatrixRow(int id, const std::string& date, int correlationID)
     {
-        const Identifiers k;
-        ExecFormat(look,
-                   "INSERT INTO emulation VALUES(%d,'%q',%d,'%q',%d,'%q','%q','%q',1,0,%d,'','m');",
-                   id, date, k.sensorID, k.sensorSerial, k.referenceSensorID,
-                   k.referenceSensorSerial, k.monitorProduct, k.monitorSerial, correlationID);
+        ExecFormat(look, SqlStatement("INSERT INTO emulation VALUES(%d,'%q',", id, date) +
+                             TestKey().Values() + SqlStatement(",1,0,%d,'','m');", correlationID));
     }
 
-    Pairs Find(const Pelta_Date& date, const Identifiers& k = Identifiers())
+    Pairs Find(const Pelta_Date& date, const CorrelationKey& k = TestKey())
     {
-        return database.GetCorrelationIDs(QVDeviceID(k.sensorID), k.sensorSerial,
-                                          QVDeviceID(k.referenceSensorID),
-                                          k.referenceSensorSerial, k.monitorProduct,
-                                          k.monitorSerial, &date);
+        return database.GetCorrelationIDs(k, &date);
     }
 };
 
@@ -117,8 +100,7 @@ TEST_F(LookupTest, MonthsThatDatetimeRefusesMatchNothingNotEvenTheirOwnAdd)
     for (uint8_t month : {0, 13}) {
         const Pelta_Date date{2024, month, 7, 9, 5};
         uint32_t id = 0;
-        ASSERT_TRUE(database.AddCorrelation(QVDeviceID(5), "S'1", QVDeviceID(-1), "R1", "Monitor",
-                                            "M1", month, "x", &date, &id));
+        ASSERT_TRUE(database.AddCorrelation(TestKey(), month, "x", &date, &id));
         EXPECT_EQ(Select("SELECT date IS NULL FROM correlation WHERE id = " + std::to_string(id)),
                   (Rows{{"1"}}));
         EXPECT_EQ(Find(date), Pairs{}) << int(month);
@@ -131,11 +113,9 @@ TEST_F(LookupTest, UndatedAddsAreFoundByTheirUtcMinute)
     uint32_t correlationID = 0;
     uint32_t emulationID = 0;
     const double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    ASSERT_TRUE(database.AddCorrelation(QVDeviceID(5), "S'1", QVDeviceID(-1), "R1", "Monitor",
-                                        "M1", 1, "x", nullptr, &correlationID));
-    ASSERT_TRUE(database.AddCorrelationMatrix(QVDeviceID(5), "S'1", QVDeviceID(-1), "R1",
-                                              "Monitor", "M1", 1, 0, correlationID, matrix,
-                                              nullptr, &emulationID));
+    ASSERT_TRUE(database.AddCorrelation(TestKey(), 1, "x", nullptr, &correlationID));
+    ASSERT_TRUE(database.AddCorrelationMatrix(TestKey(), 1, 0, correlationID, matrix, nullptr,
+                                              &emulationID));
     const Pelta_Date after = UtcMinuteNow();
     // Should the minute turn during the adds, the rows lie in one of the two.
     Pairs found = Find(before);
@@ -147,14 +127,14 @@ TEST_F(LookupTest, UndatedAddsAreFoundByTheirUtcMinute)
 
 struct MismatchCase {
     const char* id;
-    Identifiers identifiers;
+    CorrelationKey identifiers;
 
     friend void PrintTo(const MismatchCase& c, std::ostream* os) { *os << c.id; }
 };
 
-Identifiers With(void (*change)(Identifiers&))
+CorrelationKey With(void (*change)(CorrelationKey&))
 {
-    Identifiers k;
+    CorrelationKey k = TestKey();
     change(k);
     return k;
 }
@@ -171,13 +151,13 @@ TEST_P(MismatchTest, OneDifferingIdentifierFindsNothing)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MismatchTest,
     testing::Values(
-        MismatchCase{"sensorID", With([](Identifiers& k) { k.sensorID = 6; })},
-        MismatchCase{"sensorSerial_case", With([](Identifiers& k) { k.sensorSerial = "s'1"; })},
-        MismatchCase{"referenceSensorID", With([](Identifiers& k) { k.referenceSensorID = 1; })},
+        MismatchCase{"sensorID", With([](CorrelationKey& k) { k.sensorID = QVDeviceID(6); })},
+        MismatchCase{"sensorSerial_case", With([](CorrelationKey& k) { k.sensorSerial = "s'1"; })},
+        MismatchCase{"referenceSensorID", With([](CorrelationKey& k) { k.referenceSensorID = QVDeviceID(1); })},
         MismatchCase{"referenceSensorSerial",
-                     With([](Identifiers& k) { k.referenceSensorSerial = "R2"; })},
-        MismatchCase{"monitorProduct", With([](Identifiers& k) { k.monitorProduct = "Monitor "; })},
-        MismatchCase{"monitorSerial", With([](Identifiers& k) { k.monitorSerial = "m1"; })}),
+                     With([](CorrelationKey& k) { k.referenceSensorSerial = "R2"; })},
+        MismatchCase{"monitorProduct", With([](CorrelationKey& k) { k.monitorProduct = "Monitor "; })},
+        MismatchCase{"monitorSerial", With([](CorrelationKey& k) { k.monitorSerial = "m1"; })}),
     CaseName());
 
 TEST_F(LookupTest, EachHalfAnswersWhenTheOtherQueryFails)
@@ -197,8 +177,8 @@ TEST(LookupWithoutDatabase, ClosedConnectionGivesEmptyLists)
     // A folder cannot be opened as a database file.
     CorrelationDatabase closed(folder.Path());
     QVPeltaCorrelationDataEx data{};
-    EXPECT_TRUE(closed.GetCorrelationIDs(QVDeviceID(5), "S", QVDeviceID(1), "R", "M", "N", &k0905)
-                    .empty());
+    const CorrelationKey key{QVDeviceID(5), "S", QVDeviceID(1), "R", "M", "N"};
+    EXPECT_TRUE(closed.GetCorrelationIDs(key, &k0905).empty());
     EXPECT_TRUE(closed.FindCorrelationIDsByPeltaData(QVDeviceID(5), "S", "M", "N", &data).empty());
 }
 
@@ -219,9 +199,9 @@ protected:
                  const std::string& sensorSerial = "S1")
     {
         uint32_t id = 0;
-        EXPECT_TRUE(database.AddCorrelation(QVDeviceID(5), sensorSerial, QVDeviceID(-1),
-                                            referenceSerial, "Monitor", "M1", 1,
-                                            SerializePeltaData(data), nullptr, &id));
+        const CorrelationKey key{QVDeviceID(5), sensorSerial, QVDeviceID(-1),
+                                 referenceSerial, "Monitor", "M1"};
+        EXPECT_TRUE(database.AddCorrelation(key, 1, SerializePeltaData(data), nullptr, &id));
         return id;
     }
 
@@ -260,8 +240,8 @@ TEST_F(PeltaLookupTest, OtherSensorSerialAndOrvixRowsAreNotFound)
     Add(Record(1), "R1", "S2");
     EXPECT_EQ(Find(Record(1)), Ids{});
     EXPECT_EQ(Find(Record(1), "S2").size(), 1u);
-    database.AddCorrelation(QVDeviceID(5), "S1", QVDeviceID(-1), "R1", "Monitor", "M1", 1,
-                            "Orvix|" + SerializePeltaData(Record(1)), nullptr, nullptr);
+    database.AddCorrelation(CorrelationKey{QVDeviceID(5), "S1", QVDeviceID(-1), "R1", "Monitor", "M1"},
+                            1, "Orvix|" + SerializePeltaData(Record(1)), nullptr, nullptr);
     EXPECT_EQ(Find(Record(1)), Ids{});
 }
 

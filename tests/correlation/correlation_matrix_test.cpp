@@ -1,11 +1,10 @@
 #include "store_fixture.h"
 
 #include "case_name.h"
+#include "minute_cases.h"
+#include "process.h"
+#include "record_bytes.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <string>
 
 namespace {
@@ -13,15 +12,13 @@ namespace {
 constexpr double kMatrix[9] = {1234.5, 2.0 / 3.0, -1e-9, 0.123456789, 1, 0, -2, 1.0 / 3.0, 9};
 constexpr double kRounded[9] = {1234.5, 0.66666667, 0, 0.12345679, 1, 0, -2, 0.33333333, 9};
 
-// The five values of a pointer row, and the serials that take no part in it.
+// The identifiers of a matrix row and its revision: the five values of its
+// pointer row, and the serials that take no part in it.
 struct Key {
-    int32_t sensorID = 5;
-    std::string sensorSerial = "S1";
-    int32_t referenceSensorID = 1;
-    std::string referenceSensorSerial = "R'1";
-    std::string monitorProduct = "Monitor";
-    std::string monitorSerial = "M1";
+    CorrelationKey identifiers{QVDeviceID(5), "S1", QVDeviceID(1), "R'1", "Monitor", "M1"};
     uint16_t rev = 1;
+
+    CorrelationMatrixKey Pointer() const { return CorrelationMatrixKey::Of(identifiers, rev); }
 };
 
 class MatrixTest : public StoreTest {
@@ -29,10 +26,8 @@ protected:
     bool Add(const Pelta_Date* date, uint32_t* id = nullptr, const Key& k = Key(),
              uint32_t dueState = 0, uint32_t correlationID = 42)
     {
-        return database.AddCorrelationMatrix(
-            QVDeviceID(k.sensorID), k.sensorSerial, QVDeviceID(k.referenceSensorID),
-            k.referenceSensorSerial, k.monitorProduct, k.monitorSerial, k.rev, dueState,
-            correlationID, kMatrix, date, id);
+        return database.AddCorrelationMatrix(k.identifiers, k.rev, dueState, correlationID,
+                                             kMatrix, date, id);
     }
 
     // Adds and returns what the add printed; a refused or failed add prints
@@ -48,10 +43,7 @@ protected:
 
     bool Latest(const Key& k, uint32_t* id)
     {
-        return database.GetLatestCorrelationMatrixID(QVDeviceID(k.sensorID),
-                                                     QVDeviceID(k.referenceSensorID),
-                                                     k.referenceSensorSerial, k.monitorProduct,
-                                                     k.rev, id);
+        return database.GetLatestCorrelationMatrixID(k.Pointer(), id);
     }
 
     int64_t Count(const char* table)
@@ -147,16 +139,7 @@ TEST_F(MatrixTest, FailedReadPrintsTheMessage)
 
 // ---- The date rule ----
 
-struct DateRuleCase {
-    const char* id;
-    Pelta_Date latest;
-    Pelta_Date next;
-    bool accepted;
-
-    friend void PrintTo(const DateRuleCase& c, std::ostream* os) { *os << c.id; }
-};
-
-class MatrixDateRuleTest : public MatrixTest, public testing::WithParamInterface<DateRuleCase> {};
+class MatrixDateRuleTest : public MatrixTest, public testing::WithParamInterface<MinuteCase> {};
 
 TEST_P(MatrixDateRuleTest, DatedAddMustFallInALaterMinute)
 {
@@ -165,24 +148,22 @@ TEST_P(MatrixDateRuleTest, DatedAddMustFallInALaterMinute)
     ASSERT_TRUE(Add(&c.latest, &first));
     uint32_t id = 77;
     const std::string printed = AddPrinting(&c.next, &id);
-    EXPECT_EQ(printed, c.accepted ? "" : "data is old");
-    EXPECT_EQ(Count("emulation"), c.accepted ? 2 : 1);
-    EXPECT_EQ(id, c.accepted ? first + 1 : 77u);
+    EXPECT_EQ(printed, c.later ? "" : "data is old");
+    EXPECT_EQ(Count("emulation"), c.later ? 2 : 1);
+    EXPECT_EQ(id, c.later ? first + 1 : 77u);
     uint32_t latest = 0;
     ASSERT_TRUE(Latest(Key(), &latest));
-    EXPECT_EQ(latest, c.accepted ? first + 1 : first);
+    EXPECT_EQ(latest, c.later ? first + 1 : first);
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, MatrixDateRuleTest, testing::ValuesIn(kMinuteCases), CaseName());
+
+// A latest date stored as NULL (month 13 is refused by datetime()) compares
+// as the zero date.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MatrixDateRuleTest,
-    testing::Values(
-        DateRuleCase{"one_minute_later", {2024, 3, 7, 9, 5}, {2024, 3, 7, 9, 6}, true},
-        DateRuleCase{"next_day_earlier_time", {2024, 3, 7, 9, 5}, {2024, 3, 8, 1, 0}, true},
-        DateRuleCase{"same_minute", {2024, 3, 7, 9, 5}, {2024, 3, 7, 9, 5}, false},
-        DateRuleCase{"earlier_day_later_time", {2024, 3, 7, 9, 5}, {2024, 3, 6, 23, 0}, false},
-        // A latest date stored as NULL compares as the zero date.
-        DateRuleCase{"latest_null_any_date", {2024, 13, 7, 9, 5}, {1, 1, 1, 0, 0}, true},
-        DateRuleCase{"latest_null_zero_date", {2024, 13, 7, 9, 5}, {0, 0, 0, 0, 0}, false}),
+    NullLatest, MatrixDateRuleTest,
+    testing::Values(MinuteCase{"any_date", {2024, 13, 7, 9, 5}, {1, 1, 1, 0, 0}, true},
+                    MinuteCase{"zero_date", {2024, 13, 7, 9, 5}, {0, 0, 0, 0, 0}, false}),
     CaseName());
 
 TEST_F(MatrixTest, PointerToAMissingRowRefusesDatedAddsOnly)
@@ -236,9 +217,9 @@ TEST_F(MatrixTest, EachRevisionHasAPointerRowOfItsOwn)
 TEST_F(MatrixTest, SensorAndMonitorSerialsShareOnePointerRow)
 {
     Key otherSensor;
-    otherSensor.sensorSerial = "S2";
+    otherSensor.identifiers.sensorSerial = "S2";
     Key otherMonitor;
-    otherMonitor.monitorSerial = "M2";
+    otherMonitor.identifiers.monitorSerial = "M2";
     const Pelta_Date nine{2024, 3, 7, 9, 0}, ten{2024, 3, 7, 10, 0};
     uint32_t first = 0, second = 0;
     ASSERT_TRUE(Add(&ten, &first));
@@ -273,23 +254,18 @@ TEST_F(MatrixTest, ConcurrentAddsFromTwoProcessesKeepOnePointerRow)
     constexpr int kAddsPerProcess = 20;
     pid_t children[2];
     for (pid_t& child : children) {
-        child = fork();
-        ASSERT_NE(child, -1);
-        if (child == 0) {
-            CorrelationDatabase own(folder.File("qvcorrelation_data"));
+        child = StartChild([&] {
+            CorrelationDatabase own(File());
             int added = 0;
             for (int i = 0; i < kAddsPerProcess; ++i)
-                added += own.AddCorrelationMatrix(QVDeviceID(5), "S1", QVDeviceID(1), "R'1",
-                                                  "Monitor", "M1", 1, 0, 42, kMatrix, nullptr,
+                added += own.AddCorrelationMatrix(Key().identifiers, 1, 0, 42, kMatrix, nullptr,
                                                   nullptr);
-            _exit(added == kAddsPerProcess ? 0 : 1);
-        }
+            return added == kAddsPerProcess ? 0 : 1;
+        });
+        ASSERT_NE(child, -1);
     }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (pid_t child : children)
+        EXPECT_EQ(WaitForExit(child), 0);
     EXPECT_EQ(Count("emulation"), 2 * kAddsPerProcess);
     EXPECT_EQ(Select("SELECT count(*), max(emulationID) = (SELECT max(id) FROM emulation) "
                      "FROM emulation_latest"),
@@ -298,27 +274,17 @@ TEST_F(MatrixTest, ConcurrentAddsFromTwoProcessesKeepOnePointerRow)
 
 // ---- Info, enumeration ----
 
-QVCorrelationMatrixInfo Marked()
-{
-    QVCorrelationMatrixInfo info;
-    std::memset(&info, 0xAA, sizeof info);
-    return info;
-}
-
-bool SameBytes(const QVCorrelationMatrixInfo& a, const QVCorrelationMatrixInfo& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using Info = QVCorrelationMatrixInfo;
 
 TEST_F(MatrixTest, InfoOfAMatrixRow)
 {
     Key k;
-    k.sensorID = -3;
-    k.referenceSensorID = static_cast<int32_t>(0x80000001u);
+    k.identifiers.sensorID = QVDeviceID(-3);
+    k.identifiers.referenceSensorID = static_cast<QVDeviceID>(0x80000001u);
     k.rev = 65535;
     uint32_t id = 0;
     ASSERT_TRUE(Add(nullptr, &id, k));
-    QVCorrelationMatrixInfo info = Marked();
+    Info info = Marked<Info>();
     ASSERT_TRUE(database.GetCorrelationMatrixInfo(id, &info));
     EXPECT_EQ(info.sensorID, -3);
     EXPECT_EQ(static_cast<uint32_t>(info.referenceSensorID), 0x80000001u);
@@ -327,10 +293,10 @@ TEST_F(MatrixTest, InfoOfAMatrixRow)
     EXPECT_EQ(info.rev, 65535);
     EXPECT_TRUE(database.GetCorrelationMatrixInfo(id, nullptr));
 
-    QVCorrelationMatrixInfo untouched = Marked();
+    Info untouched = Marked<Info>();
     EXPECT_FALSE(database.GetCorrelationMatrixInfo(id + 1, &untouched));
     EXPECT_FALSE(database.GetCorrelationMatrixInfo(id + 1, nullptr));
-    EXPECT_TRUE(SameBytes(untouched, Marked()));
+    EXPECT_TRUE(SameBytes(untouched, Marked<Info>()));
 }
 
 struct MatrixTextEdgeCase {
@@ -346,15 +312,15 @@ class MatrixInfoTextTest : public MatrixTest,
 TEST_P(MatrixInfoTextTest, SerialIsCutToItsFieldAndTheProductFollowsIntact)
 {
     Key k;
-    k.referenceSensorSerial.clear();
+    std::string& serial = k.identifiers.referenceSensorSerial;
+    serial.clear();
     for (std::size_t i = 0; i < GetParam().length; ++i)
-        k.referenceSensorSerial += static_cast<char>('a' + i % 26);
+        serial += static_cast<char>('a' + i % 26);
     ASSERT_TRUE(Add(nullptr, nullptr, k));
-    QVCorrelationMatrixInfo info = Marked();
+    Info info = Marked<Info>();
     ASSERT_TRUE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 0, &info,
                                                    nullptr));
-    const std::string expected =
-        (k.referenceSensorSerial + std::string(33, '\0')).substr(0, 33);
+    const std::string expected = (serial + std::string(33, '\0')).substr(0, 33);
     EXPECT_EQ(std::string(info.referenceSensorSerial, 33), expected);
     EXPECT_EQ(std::string(info.monitorProduct, 33), "Monitor" + std::string(26, '\0'));
     EXPECT_EQ(info.rev, 1);
@@ -370,13 +336,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatrixInfoTextTest,
 TEST_F(MatrixTest, EnumerationInCreationOrderUntilTheCount)
 {
     Key a, b, c;
-    a.referenceSensorSerial = "A";
-    b.referenceSensorSerial = "B";
-    c.referenceSensorSerial = "C";
+    a.identifiers.referenceSensorSerial = "A";
+    b.identifiers.referenceSensorSerial = "B";
+    c.identifiers.referenceSensorSerial = "C";
     Key otherRev = a;
     otherRev.rev = 2;
     Key otherProduct = a;
-    otherProduct.monitorProduct = "Other";
+    otherProduct.identifiers.monitorProduct = "Other";
     for (const Key* k : {&a, &b, &c, &otherRev, &otherProduct})
         ASSERT_TRUE(Add(nullptr, nullptr, *k));
     uint32_t newest = 0;
@@ -398,7 +364,7 @@ TEST_F(MatrixTest, EnumerationInCreationOrderUntilTheCount)
 
     EXPECT_TRUE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 2, nullptr,
                                                    nullptr));
-    QVCorrelationMatrixInfo untouched = Marked();
+    Info untouched = Marked<Info>();
     emulationID = 77;
     EXPECT_FALSE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 3, &untouched,
                                                     &emulationID));
@@ -406,7 +372,7 @@ TEST_F(MatrixTest, EnumerationInCreationOrderUntilTheCount)
                                                     &emulationID));
     EXPECT_FALSE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 0x80000000u,
                                                     &untouched, &emulationID));
-    EXPECT_TRUE(SameBytes(untouched, Marked()));
+    EXPECT_TRUE(SameBytes(untouched, Marked<Info>()));
     EXPECT_EQ(emulationID, 77u);
 }
 
@@ -423,14 +389,13 @@ TEST(MatrixClosedDatabase, FailsAndPrintsOnlyForTheAddAndTheRead)
     CorrelationDatabase database(folder.File("missing/qvcorrelation_data"));
     uint32_t id = 77, correlationID = 77;
     double matrix[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QVCorrelationMatrixInfo info;
-    std::memset(&info, 0x5A, sizeof info);
-    const QVCorrelationMatrixInfo before = info;
+    Info info = Marked<Info>();
+    const Info before = info;
     Pelta_Date date{1, 2, 3, 4, 5};
 
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(database.AddCorrelationMatrix(QVDeviceID(5), "S", QVDeviceID(1), "R", "M", "N",
-                                               1, 0, 0, kMatrix, nullptr, &id));
+    const CorrelationKey key{QVDeviceID(5), "S", QVDeviceID(1), "R", "M", "N"};
+    EXPECT_FALSE(database.AddCorrelationMatrix(key, 1, 0, 0, kMatrix, nullptr, &id));
     EXPECT_FALSE(database.GetCorrelationMatrix(1, matrix, &correlationID));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "data base is not opened.data base is not opened.");
@@ -438,15 +403,14 @@ TEST(MatrixClosedDatabase, FailsAndPrintsOnlyForTheAddAndTheRead)
     testing::internal::CaptureStdout();
     EXPECT_FALSE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "M", 1, 0, &info, &id));
     EXPECT_FALSE(database.GetCorrelationMatrixInfo(1, &info));
-    EXPECT_FALSE(database.GetLatestCorrelationMatrixID(QVDeviceID(5), QVDeviceID(1), "R", "M", 1,
-                                                       &id));
+    EXPECT_FALSE(database.GetLatestCorrelationMatrixID(CorrelationMatrixKey::Of(key, 1), &id));
     EXPECT_FALSE(database.GetEmulationDate(1, &date));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     EXPECT_EQ(id, 77u);
     EXPECT_EQ(correlationID, 77u);
     EXPECT_EQ(matrix[8], 9.0);
-    EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
+    EXPECT_TRUE(SameBytes(info, before));
     EXPECT_EQ(CorrelationDatabase::FormatDate(date), "0001-02-03 04:05:00");
 }
 

@@ -11,6 +11,7 @@
 #include <qvcorrector.h>
 
 #include "correlation/correlation_database.h"
+#include "correlation/database_location.h"
 
 namespace {
 
@@ -34,9 +35,9 @@ uint32_t AddCorrelationRow(int sensorID, const std::string& data, const Pelta_Da
                            const std::string& referenceSerial = "R1")
 {
     uint32_t id = 0;
-    EXPECT_TRUE(CorrelationDatabase::Instance().AddCorrelation(
-        QVDeviceID(sensorID), "S1", QVDeviceID(1), referenceSerial, "Monitor", "M1", 1, data,
-        date, &id));
+    const CorrelationKey key{QVDeviceID(sensorID), "S1", QVDeviceID(1), referenceSerial,
+                             "Monitor", "M1"};
+    EXPECT_TRUE(CorrelationDatabase::Instance().AddCorrelation(key, 1, data, date, &id));
     return id;
 }
 

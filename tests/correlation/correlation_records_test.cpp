@@ -1,19 +1,19 @@
-#include <gtest/gtest.h>
+#include "store_fixture.h"
 
 #include "case_name.h"
-#include "temp_folder.h"
+#include "minute_cases.h"
+#include "process.h"
+#include "record_bytes.h"
 
-#include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "correlation/correlation_database.h"
 #include "correlation/orvix_codec.h"
 #include "correlation/pelta_codec.h"
 
 namespace {
 
-using Rows = std::vector<std::vector<std::string>>;
+using PeltaRecord = QVPeltaCorrelationDataEx;
+using OrvixRecord = QVOrvixCorrelationData;
 
 std::string Repeat(const std::string& piece, int times)
 {
@@ -22,25 +22,11 @@ std::string Repeat(const std::string& piece, int times)
     return text;
 }
 
-QVPeltaCorrelationDataEx ZeroPelta()
-{
-    QVPeltaCorrelationDataEx data;
-    std::memset(&data, 0, sizeof data);
-    return data;
-}
-
-QVOrvixCorrelationData ZeroOrvix()
-{
-    QVOrvixCorrelationData data;
-    std::memset(&data, 0, sizeof data);
-    return data;
-}
-
 // A Pelta record and an Orvix record with a few members set, and their texts
 // written out by hand.
 QVPeltaCorrelationDataEx SamplePelta()
 {
-    auto d = ZeroPelta();
+    auto d = Zeroed<PeltaRecord>();
     d.scalar1 = 0.5;
     d.scalar2 = 2.5e6;
     d.integer1 = -3;
@@ -65,7 +51,7 @@ const std::string kSamplePeltaText =
 
 QVOrvixCorrelationData SampleOrvix()
 {
-    auto d = ZeroOrvix();
+    auto d = Zeroed<OrvixRecord>();
     d.header1 = 1.23456789;
     d.header2 = -2;
     d.header3 = 7;
@@ -84,16 +70,10 @@ const std::string kSampleOrvixText = "Orvix|1.23457|-2|7|2.75|250|0|0.50000000|"
 // What the sqlite3 shell reads from the data column of row id of file.
 std::string ShellData(const std::string& file, uint32_t id)
 {
-    const std::string command = std::string(SQLITE3_SHELL) + " -batch '" + file +
-                                "' 'SELECT data FROM correlation WHERE id = " +
-                                std::to_string(id) + ";'";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
+    std::string output =
+        RunForOutput({SQLITE3_SHELL, "-batch", file,
+                      "SELECT data FROM correlation WHERE id = " + std::to_string(id) + ";"})
+            .output;
     if (!output.empty() && output.back() == '\n') output.pop_back();
     return output;
 }
@@ -102,30 +82,16 @@ enum class Kind { Pelta, Orvix };
 
 // A database in a folder of its own, a second connection to look at it, and
 // adds of both kinds for one set of six identifiers.
-class CorrelationRecordsTest : public testing::Test {
+class CorrelationRecordsTest : public StoreTest {
 protected:
-    CorrelationRecordsTest() : database(File())
-    {
-        look.Open(File());
-    }
-
-    std::string File() const { return folder.File("qvcorrelation_data"); }
-
     bool Add(Kind kind, const Pelta_Date* date, uint16_t rev = 1, uint32_t* id = nullptr)
     {
         if (kind == Kind::Pelta)
-            return database.AddPeltaCorrelation(QVDeviceID(5), "S'1", QVDeviceID(-1), "R1",
-                                                "Monitor", "M1", rev, SamplePelta(), date, id);
-        return database.AddOrvixCorrelation(QVDeviceID(5), "S'1", QVDeviceID(-1), "R1", "Monitor",
-                                            "M1", rev, SampleOrvix(), date, id);
+            return database.AddPeltaCorrelation(TestKey(), rev, SamplePelta(), date, id);
+        return database.AddOrvixCorrelation(TestKey(), rev, SampleOrvix(), date, id);
     }
 
-    Rows Select(const std::string& sql) { return look.Exec(sql).rows; }
     std::size_t RowCount() { return Select("SELECT id FROM correlation;").size(); }
-
-    TempFolder folder;
-    CorrelationDatabase database;
-    SqliteDatabase look;
 };
 
 TEST_F(CorrelationRecordsTest, StoredTextsReadByTheSqliteShellAreTheHandWrittenOnes)
@@ -143,13 +109,12 @@ TEST_F(CorrelationRecordsTest, RecordsReadBackByIdOfTheirKind)
     ASSERT_TRUE(Add(Kind::Pelta, nullptr, 1, &peltaID));
     ASSERT_TRUE(Add(Kind::Orvix, nullptr, 1, &orvixID));
 
-    QVPeltaCorrelationDataEx pelta;
-    std::memset(&pelta, 0x5A, sizeof pelta);
+    auto pelta = Marked<PeltaRecord>();
     ASSERT_TRUE(database.GetPeltaCorrelation(peltaID, &pelta));
     EXPECT_EQ(SerializePeltaData(pelta), kSamplePeltaText);
     EXPECT_EQ(pelta.tail2, 1.25e6);
 
-    auto orvix = ZeroOrvix();
+    auto orvix = Zeroed<OrvixRecord>();
     ASSERT_TRUE(database.GetOrvixCorrelation(orvixID, &orvix));
     EXPECT_EQ(orvix.header1, 1.23457);
     EXPECT_EQ(orvix.header4, 2.0);  // read back as an integer
@@ -162,14 +127,13 @@ TEST_F(CorrelationRecordsTest, RecordsReadBackByIdOfTheirKind)
     const auto orvixBefore = orvix;
     EXPECT_FALSE(database.GetPeltaCorrelation(orvixID, &pelta));
     EXPECT_FALSE(database.GetOrvixCorrelation(peltaID, &orvix));
-    EXPECT_EQ(std::memcmp(&pelta, &peltaBefore, sizeof pelta), 0);
-    EXPECT_EQ(std::memcmp(&orvix, &orvixBefore, sizeof orvix), 0);
+    EXPECT_TRUE(SameBytes(pelta, peltaBefore));
+    EXPECT_TRUE(SameBytes(orvix, orvixBefore));
 }
 
 TEST_F(CorrelationRecordsTest, MissingRowIsSuccessForPeltaAndFailureForOrvix)
 {
-    QVPeltaCorrelationDataEx pelta;
-    std::memset(&pelta, 0x5A, sizeof pelta);
+    auto pelta = Marked<PeltaRecord>();
     const auto peltaBefore = pelta;
     auto orvix = SampleOrvix();
     testing::internal::CaptureStdout();
@@ -177,7 +141,7 @@ TEST_F(CorrelationRecordsTest, MissingRowIsSuccessForPeltaAndFailureForOrvix)
     EXPECT_TRUE(database.GetPeltaCorrelation(42, nullptr));
     EXPECT_FALSE(database.GetOrvixCorrelation(42, &orvix));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(std::memcmp(&pelta, &peltaBefore, sizeof pelta), 0);
+    EXPECT_TRUE(SameBytes(pelta, peltaBefore));
     EXPECT_EQ(SerializeOrvixData(orvix), SerializeOrvixData(SampleOrvix()));
 
     // An existing row with a null record: true for Pelta, false for Orvix.
@@ -206,8 +170,7 @@ class StoredTextTest : public CorrelationRecordsTest,
 TEST_P(StoredTextTest, ReadsByFieldCountAndTag)
 {
     look.Exec("INSERT INTO correlation VALUES(9,NULL,1,'',2,'','','',0," + GetParam().data + ");");
-    QVPeltaCorrelationDataEx pelta;
-    std::memset(&pelta, 0x5A, sizeof pelta);
+    auto pelta = Marked<PeltaRecord>();
     const auto before = pelta;
     ASSERT_EQ(database.GetPeltaCorrelation(9, &pelta), GetParam().peltaReads);
     if (GetParam().peltaReads) {
@@ -216,9 +179,9 @@ TEST_P(StoredTextTest, ReadsByFieldCountAndTag)
         EXPECT_EQ(pelta.extraValue, 0.0);
         EXPECT_EQ(pelta.extraWord, 0);
     } else {
-        EXPECT_EQ(std::memcmp(&pelta, &before, sizeof pelta), 0);
+        EXPECT_TRUE(SameBytes(pelta, before));
     }
-    auto orvix = ZeroOrvix();
+    auto orvix = Zeroed<OrvixRecord>();
     EXPECT_FALSE(database.GetOrvixCorrelation(9, &orvix));
 }
 
@@ -232,6 +195,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoredTextTest,
 // ---- Date rules of the two adds ----
 
 constexpr Pelta_Date kDate{2026, 3, 7, 9, 5};
+
+// The second add of a record of kind: accepted, it adds a row that the
+// pointer row names; refused, it adds none and leaves the id. Nothing
+// visible is printed either way.
+class DateRuleTest : public CorrelationRecordsTest {
+protected:
+    void ExpectSecondAdd(Kind kind, const Pelta_Date* date, uint16_t rev, bool accepts)
+    {
+        const std::size_t rows = RowCount();
+        uint32_t id = 77;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Add(kind, date, rev, &id), accepts);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        if (accepts) {
+            EXPECT_EQ(RowCount(), rows + 1);
+            EXPECT_EQ(Select("SELECT max(id) = " + std::to_string(id) +
+                             " AND max(id) = (SELECT correlationID FROM correlation_latest) "
+                             "FROM correlation;"),
+                      (Rows{{"1"}}));
+        } else {
+            EXPECT_EQ(RowCount(), rows);
+            EXPECT_EQ(id, 77u);
+        }
+    }
+};
+
+std::string KindName(Kind kind) { return kind == Kind::Pelta ? "_pelta" : "_orvix"; }
+
+class MinuteRuleTest : public DateRuleTest,
+                       public testing::WithParamInterface<std::tuple<MinuteCase, Kind>> {};
+
+TEST_P(MinuteRuleTest, SecondAddMustFallInALaterMinute)
+{
+    const auto& [c, kind] = GetParam();
+    ASSERT_TRUE(Add(kind, &c.latest));
+    ExpectSecondAdd(kind, &c.next, 1, c.later);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MinuteRuleTest,
+    testing::Combine(testing::ValuesIn(kMinuteCases), testing::Values(Kind::Pelta, Kind::Orvix)),
+    [](const testing::TestParamInfo<std::tuple<MinuteCase, Kind>>& param) {
+        return std::get<0>(param.param).id + KindName(std::get<1>(param.param));
+    });
 
 struct DateCase {
     const char* id;
@@ -247,42 +254,23 @@ struct DateCase {
     friend void PrintTo(const DateCase& c, std::ostream* os) { *os << c.id; }
 };
 
-class DateRuleTest : public CorrelationRecordsTest,
-                     public testing::WithParamInterface<std::tuple<DateCase, Kind>> {};
+class OtherDateRuleTest : public DateRuleTest,
+                          public testing::WithParamInterface<std::tuple<DateCase, Kind>> {};
 
-TEST_P(DateRuleTest, SecondAdd)
+TEST_P(OtherDateRuleTest, SecondAdd)
 {
     const auto& [c, kind] = GetParam();
     ASSERT_TRUE(Add(kind, c.first, c.firstRev));
     if (c.deleteFirst) look.Exec("DELETE FROM correlation;");
-    const std::size_t rows = RowCount();
-    const bool accepts = kind == Kind::Pelta ? c.peltaAccepts : c.orvixAccepts;
-
-    uint32_t id = 77;
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(Add(kind, c.secondDated ? &c.second : nullptr, c.secondRev, &id), accepts);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    if (accepts) {
-        EXPECT_EQ(RowCount(), rows + 1);
-        EXPECT_EQ(Select("SELECT max(id) = " + std::to_string(id) +
-                         " AND max(id) = (SELECT correlationID FROM correlation_latest) "
-                         "FROM correlation;"),
-                  (Rows{{"1"}}));
-    } else {
-        EXPECT_EQ(RowCount(), rows);
-        EXPECT_EQ(id, 77u);
-    }
+    ExpectSecondAdd(kind, c.secondDated ? &c.second : nullptr, c.secondRev,
+                    kind == Kind::Pelta ? c.peltaAccepts : c.orvixAccepts);
 }
 
 // The adds differ in one case only: a pointer row naming a missing row.
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DateRuleTest,
+    Cases, OtherDateRuleTest,
     testing::Combine(
         testing::Values(
-            DateCase{"same_minute", 1, &kDate, false, 1, kDate, true, false, false},
-            DateCase{"next_minute", 1, &kDate, false, 1, {2026, 3, 7, 9, 6}, true, true, true},
-            DateCase{"earlier_day_later_time", 1, &kDate, false, 1, {2026, 3, 6, 23, 59}, true,
-                     false, false},
             DateCase{"undated_after_later", 1, &kDate, false, 1, {}, false, true, true},
             DateCase{"first_undated", 1, nullptr, false, 1, {2000, 1, 1, 0, 0}, true, false,
                      false},
@@ -290,8 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
             DateCase{"latest_row_missing", 1, &kDate, true, 1, kDate, true, true, false}),
         testing::Values(Kind::Pelta, Kind::Orvix)),
     [](const testing::TestParamInfo<std::tuple<DateCase, Kind>>& param) {
-        return std::string(std::get<0>(param.param).id) +
-               (std::get<1>(param.param) == Kind::Pelta ? "_pelta" : "_orvix");
+        return std::get<0>(param.param).id + KindName(std::get<1>(param.param));
     });
 
 // A failure after the insert leaves nothing behind and writes no id.
@@ -318,11 +305,11 @@ TEST(CorrelationRecords, ClosedDatabasePrintsItsMessage)
     TempFolder folder;
     CorrelationDatabase database(folder.File("missing/qvcorrelation_data"));
     uint32_t id = 77;
-    auto pelta = ZeroPelta();
-    auto orvix = ZeroOrvix();
+    auto pelta = Zeroed<PeltaRecord>();
+    auto orvix = Zeroed<OrvixRecord>();
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(database.AddPeltaCorrelation(QVDeviceID(1), "", QVDeviceID(2), "", "", "", 0,
-                                              pelta, &kDate, &id));
+    const CorrelationKey key{QVDeviceID(1), "", QVDeviceID(2), "", "", ""};
+    EXPECT_FALSE(database.AddPeltaCorrelation(key, 0, pelta, &kDate, &id));
     EXPECT_FALSE(database.GetPeltaCorrelation(1, &pelta));
     EXPECT_FALSE(database.GetOrvixCorrelation(1, &orvix));
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

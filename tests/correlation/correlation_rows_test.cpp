@@ -1,57 +1,24 @@
-#include <gtest/gtest.h>
+#include "store_fixture.h"
 
 #include "case_name.h"
-#include "temp_folder.h"
+#include "minute_cases.h"
 
 #include <string>
 
-#include "correlation/correlation_database.h"
-
-// Found by argument-dependent lookup, so beside Pelta_Date.
-inline bool operator==(const Pelta_Date& a, const Pelta_Date& b)
-{
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute;
-}
-
-inline void PrintTo(const Pelta_Date& d, std::ostream* os)
-{
-    *os << CorrelationDatabase::FormatDate(d);
-}
-
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
 
 constexpr Pelta_Date kUntouched{1999, 9, 9, 9, 9};
 
-// A database in a folder of its own, a second connection to look at it, and
-// adds for one set of six identifiers.
-class CorrelationRowsTest : public testing::Test {
+// Adds for one set of six identifiers.
+class CorrelationRowsTest : public StoreTest {
 protected:
-    CorrelationRowsTest() : database(folder.File("qvcorrelation_data"))
-    {
-        look.Open(folder.File("qvcorrelation_data"));
-    }
-
     bool Add(const Pelta_Date* date, uint16_t rev = 1, uint32_t* id = nullptr,
              const std::string& data = "1|2|3")
     {
-        return database.AddCorrelation(QVDeviceID(5), "S'1", QVDeviceID(-1), "R1", "Monitor", "M1",
-                                       rev, data, date, id);
+        return database.AddCorrelation(TestKey(), rev, data, date, id);
     }
 
-    bool Latest(uint16_t rev, uint32_t* id)
-    {
-        return database.GetLatestCorrelationID(QVDeviceID(5), "S'1", QVDeviceID(-1), "R1",
-                                               "Monitor", "M1", rev, id);
-    }
-
-    Rows Select(const std::string& sql) { return look.Exec(sql).rows; }
-
-    TempFolder folder;
-    CorrelationDatabase database;
-    SqliteDatabase look;
+    bool Latest(uint16_t rev, uint32_t* id) { return database.GetLatestCorrelationID(TestKey(), rev, id); }
 };
 
 // ---- Dates ----
@@ -175,47 +142,32 @@ TEST_F(CorrelationRowsTest, PointerRowKeepsTheFirstRevisionAndNamesTheLastAdd)
 TEST_F(CorrelationRowsTest, OtherIdentifiersGetTheirOwnPointerRow)
 {
     ASSERT_TRUE(Add(nullptr));
-    ASSERT_TRUE(database.AddCorrelation(QVDeviceID(5), "s'1", QVDeviceID(-1), "R1", "Monitor",
-                                        "M1", 1, "", nullptr, nullptr));
+    CorrelationKey lowerCase = TestKey();
+    lowerCase.sensorSerial = "s'1";
+    ASSERT_TRUE(database.AddCorrelation(lowerCase, 1, "", nullptr, nullptr));
     EXPECT_EQ(Select("SELECT sensorSerial, correlationID FROM correlation_latest;"),
               (Rows{{"S'1", "1"}, {"s'1", "2"}}));
 }
 
-struct DateRuleCase {
-    const char* id;
-    Pelta_Date date;
-    bool accepted;
-    friend void PrintTo(const DateRuleCase& c, std::ostream* os) { *os << c.id; }
-};
-
 class DateRuleTest : public CorrelationRowsTest,
-                     public testing::WithParamInterface<DateRuleCase> {};
+                     public testing::WithParamInterface<MinuteCase> {};
 
 TEST_P(DateRuleTest, DatedAddMustFallInALaterMinute)
 {
-    const Pelta_Date latest{2024, 3, 7, 10, 30};
-    ASSERT_TRUE(Add(&latest));
+    ASSERT_TRUE(Add(&GetParam().latest));
 
     uint32_t id = 77;
     testing::internal::CaptureStdout();
-    const bool added = Add(&GetParam().date, 1, &id);
+    const bool added = Add(&GetParam().next, 1, &id);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(added, GetParam().accepted);
+    EXPECT_EQ(added, GetParam().later);
     EXPECT_EQ(id, added ? 2u : 77u);
     EXPECT_EQ(Select("SELECT count(*) FROM correlation;"), (Rows{{added ? "2" : "1"}}));
     EXPECT_EQ(Select("SELECT correlationID FROM correlation_latest;"),
               (Rows{{added ? "2" : "1"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DateRuleTest,
-    testing::Values(DateRuleCase{"same_minute", {2024, 3, 7, 10, 30}, false},
-                    DateRuleCase{"next_minute", {2024, 3, 7, 10, 31}, true},
-                    DateRuleCase{"earlier_minute", {2024, 3, 7, 10, 29}, false},
-                    DateRuleCase{"earlier_day_later_time", {2024, 3, 6, 23, 59}, false},
-                    DateRuleCase{"later_day_earlier_time", {2024, 3, 8, 0, 0}, true},
-                    DateRuleCase{"earlier_year", {2023, 12, 31, 23, 59}, false}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, DateRuleTest, testing::ValuesIn(kMinuteCases), CaseName());
 
 TEST_F(CorrelationRowsTest, UndatedAddIsNeverRefusedAndRePoints)
 {
@@ -232,8 +184,7 @@ TEST_F(CorrelationRowsTest, PointerToAMissingRowRefusesDatedAddsOnly)
     ASSERT_TRUE(Add(nullptr));
     look.Exec("UPDATE correlation_latest SET correlationID = 99;");
     const Pelta_Date date{2024, 3, 7, 10, 30};
-    EXPECT_FALSE(database.IsNewerThanLatestCorrelation(QVDeviceID(5), "S'1", QVDeviceID(-1), "R1",
-                                                       "Monitor", "M1", 1, &date));
+    EXPECT_FALSE(database.IsNewerThanLatestCorrelation(TestKey(), 1, &date));
     EXPECT_FALSE(Add(&date));
     uint32_t id = 0;
     EXPECT_TRUE(Add(nullptr, 1, &id));
@@ -305,12 +256,11 @@ TEST(CorrelationDatabase, ClosedDatabaseFailsEveryOperation)
     CorrelationDatabase database(folder.File("missing/qvcorrelation_data"));
     uint32_t id = 77;
     Pelta_Date date = kUntouched;
-    EXPECT_FALSE(database.GetLatestCorrelationID(QVDeviceID(1), "", QVDeviceID(2), "", "", "", 0,
-                                                 &id));
+    const CorrelationKey key{QVDeviceID(1), "", QVDeviceID(2), "", "", ""};
+    EXPECT_FALSE(database.GetLatestCorrelationID(key, 0, &id));
     EXPECT_FALSE(database.GetCorrelationDate(1, &date));
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(database.AddCorrelation(QVDeviceID(1), "", QVDeviceID(2), "", "", "", 0, "",
-                                         &date, &id));
+    EXPECT_FALSE(database.AddCorrelation(key, 0, "", &date, &id));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "data base is not opened.");
     EXPECT_EQ(id, 77u);
     EXPECT_EQ(date, kUntouched);

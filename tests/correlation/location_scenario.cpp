@@ -3,8 +3,7 @@
 // CMakeLists.txt), since the database is chosen once per process.
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include "process.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +12,7 @@
 #include <string>
 
 #include "correlation/correlation_database.h"
-
-extern char** environ;
+#include "correlation/database_location.h"
 
 namespace {
 
@@ -40,6 +38,8 @@ Rows Select(const std::string& path, const std::string& sql)
     return look.Exec(sql).rows;
 }
 
+const CorrelationKey kKey{QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1"};
+
 uint32_t Latest(uint32_t* id)
 {
     return QVGetLatestCorrelationID(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 2,
@@ -49,8 +49,7 @@ uint32_t Latest(uint32_t* id)
 bool Add(CorrelationDatabase& database, uint32_t* id)
 {
     const Pelta_Date date{2024, 3, 7, 9, 5};
-    return database.AddCorrelation(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 2,
-                                   "1|2", &date, id);
+    return database.AddCorrelation(kKey, 2, "1|2", &date, id);
 }
 
 std::string ReadFile(const std::string& path)
@@ -61,24 +60,14 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// Runs this program again with a test filter and an environment entry.
+// Runs this program again with a test filter and an environment entry; its
+// exit code.
 int RunAgain(const std::string& filter, const std::string& entry)
 {
-    std::string program = fs::read_symlink("/proc/self/exe").string();
-    std::string filterArg = "--gtest_filter=" + filter;
-    char* argv[] = {program.data(), filterArg.data(), nullptr};
-    std::vector<char*> env;
-    std::string owned = entry;
-    env.push_back(owned.data());
-    for (char** e = environ; *e != nullptr; ++e)
-        env.push_back(*e);
-    env.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data()) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ProcessOptions options;
+    options.environment = {entry};
+    return WaitForExit(StartProcess(
+        {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + filter}, options));
 }
 
 TEST(Location, DatabaseBesideTheExecutableIsUsed)

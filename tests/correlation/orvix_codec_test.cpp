@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "case_name.h"
+#include "record_bytes.h"
 
 #include "correlation/orvix_codec.h"
 #include "correlation/pelta_codec.h"
@@ -14,12 +15,7 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-QVOrvixCorrelationData Zero()
-{
-    QVOrvixCorrelationData data;
-    std::memset(&data, 0, sizeof data);
-    return data;
-}
+using Orvix = QVOrvixCorrelationData;
 
 // The 165 doubles from values[0] to the last of groupTable, in memory order:
 // fields 7 to 171.
@@ -31,7 +27,7 @@ static_assert(sizeof(QVOrvixCorrelationData) - offsetof(QVOrvixCorrelationData, 
 // header3 too; the fixed fields hold number + 0.25.
 QVOrvixCorrelationData FieldNumbers()
 {
-    auto d = Zero();
+    auto d = Zeroed<Orvix>();
     d.header1 = 1;
     d.header2 = 2;
     d.header3 = 3;
@@ -66,7 +62,7 @@ TEST(OrvixText, ZerosAreTheTagSixZerosAnd165FixedZeros)
 {
     Fields expected = {"Orvix", "0", "0", "0", "0", "0", "0"};
     expected.resize(172, "0.00000000");
-    EXPECT_EQ(Split(SerializeOrvixData(Zero()), "|"), expected);
+    EXPECT_EQ(Split(SerializeOrvixData(Zeroed<Orvix>()), "|"), expected);
 }
 
 struct ValueCase {
@@ -85,7 +81,7 @@ class OrvixValueTest : public testing::TestWithParam<ValueCase> {};
 TEST_P(OrvixValueTest, WritesAndReadsBack)
 {
     const auto& c = GetParam();
-    auto data = Zero();
+    auto data = Zeroed<Orvix>();
     data.header1 = data.header4 = data.values[0] = c.value;
     const auto fields = Split(SerializeOrvixData(data), "|");
     ASSERT_EQ(fields.size(), 172u);
@@ -119,14 +115,14 @@ TEST(OrvixText, ReadsBackWholeRecord)
 {
     auto data = FieldNumbers();
     data.header3 = std::numeric_limits<int32_t>::min();
-    auto read = Zero();
+    auto read = Zeroed<Orvix>();
     ASSERT_TRUE(ParseOrvixData(Split(SerializeOrvixData(data), "|"), read));
-    EXPECT_EQ(std::memcmp(&read, &data, sizeof read), 0);
+    EXPECT_TRUE(SameBytes(read, data));
 }
 
 TEST(OrvixText, NonFiniteValuesRoundTripExceptInIntegerFields)
 {
-    auto data = Zero();
+    auto data = Zeroed<Orvix>();
     data.header1 = std::numeric_limits<double>::infinity();
     data.header5 = std::numeric_limits<double>::infinity();
     data.groupTable[6][2][5] = -std::numeric_limits<double>::infinity();
@@ -145,14 +141,6 @@ TEST(OrvixText, NonFiniteValuesRoundTripExceptInIntegerFields)
     EXPECT_TRUE(std::isnan(read.values[3]));
 }
 
-// A record of 0x5A bytes, to see what a read leaves untouched.
-QVOrvixCorrelationData Untouched()
-{
-    QVOrvixCorrelationData data;
-    std::memset(&data, 0x5A, sizeof data);
-    return data;
-}
-
 struct CountCase {
     const char* id;
     std::size_t fields;
@@ -169,11 +157,11 @@ TEST_P(OrvixCountTest, StoresTheCompleteSegments)
     const auto& c = GetParam();
     auto fields = Split(SerializeOrvixData(FieldNumbers()), "|");
     fields.resize(c.fields, "999");
-    auto read = Untouched();
+    auto read = Marked<Orvix>();
     EXPECT_EQ(ParseOrvixData(fields, read), c.reads);
 
     const auto expected = FieldNumbers();
-    const auto before = Untouched();
+    const auto before = Marked<Orvix>();
     const auto* r = reinterpret_cast<const unsigned char*>(&read);
     const auto* e = reinterpret_cast<const unsigned char*>(&expected);
     const auto* b = reinterpret_cast<const unsigned char*>(&before);
@@ -212,10 +200,10 @@ TEST_P(OrvixTagTest, OnlyTheExactTagReads)
 {
     auto fields = Split(SerializeOrvixData(FieldNumbers()), "|");
     fields[0] = GetParam().tag;
-    auto read = Untouched();
+    auto read = Marked<Orvix>();
     const auto before = read;
     EXPECT_FALSE(ParseOrvixData(fields, read));
-    EXPECT_EQ(std::memcmp(&read, &before, sizeof read), 0);
+    EXPECT_TRUE(SameBytes(read, before));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OrvixTagTest,
@@ -227,17 +215,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrvixTagTest,
 
 TEST(OrvixText, APeltaTextIsNotOrvixAndAnOrvixTextIsNotPelta)
 {
-    QVPeltaCorrelationDataEx pelta;
-    std::memset(&pelta, 0, sizeof pelta);
-    auto orvix = Untouched();
+    auto pelta = Zeroed<QVPeltaCorrelationDataEx>();
+    auto orvix = Marked<Orvix>();
     const auto orvixBefore = orvix;
     EXPECT_FALSE(ParseOrvixData(Split(SerializePeltaData(pelta), "|"), orvix));
-    EXPECT_EQ(std::memcmp(&orvix, &orvixBefore, sizeof orvix), 0);
+    EXPECT_TRUE(SameBytes(orvix, orvixBefore));
 
-    std::memset(&pelta, 0x5A, sizeof pelta);
+    pelta = Marked<QVPeltaCorrelationDataEx>();
     const auto peltaBefore = pelta;
     EXPECT_FALSE(ParsePeltaData(Split(SerializeOrvixData(FieldNumbers()), "|"), pelta));
-    EXPECT_EQ(std::memcmp(&pelta, &peltaBefore, sizeof pelta), 0);
+    EXPECT_TRUE(SameBytes(pelta, peltaBefore));
 }
 
 TEST(OrvixText, ParseGroupNeedsAllSixFields)

@@ -2,10 +2,10 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "case_name.h"
+#include "record_bytes.h"
 
 #include "correlation/pelta_codec.h"
 #include "foundation/split.h"
@@ -14,18 +14,13 @@ namespace {
 
 using Fields = std::vector<std::string>;
 
-QVPeltaCorrelationDataEx Zero()
-{
-    QVPeltaCorrelationDataEx data;
-    std::memset(&data, 0, sizeof data);
-    return data;
-}
+using Pelta = QVPeltaCorrelationDataEx;
 
 // A record whose every member holds the number of the field it is written to,
 // set up from the field table directly.
 QVPeltaCorrelationDataEx FieldNumbers()
 {
-    auto d = Zero();
+    auto d = Zeroed<Pelta>();
     d.scalar1 = 0;
     d.scalar2 = 1;
     d.integer1 = 2;
@@ -65,7 +60,7 @@ class PeltaTextTest : public testing::TestWithParam<TextCase> {};
 
 TEST_P(PeltaTextTest, WritesTheFields)
 {
-    auto data = Zero();
+    auto data = Zeroed<Pelta>();
     GetParam().set(data);
     const auto fields = Split(SerializePeltaData(data), "|");
     ASSERT_EQ(fields.size(), 178u);
@@ -110,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PeltaText, ZerosAre178Zeros)
 {
-    const std::string text = SerializePeltaData(Zero());
+    const std::string text = SerializePeltaData(Zeroed<Pelta>());
     EXPECT_EQ(text.size(), 178u + 177u);
     EXPECT_EQ(Split(text, "|"), Fields(178, "0"));
 }
@@ -124,14 +119,14 @@ TEST(PeltaText, ReadsBackAtSixDigitsAndIntegersExactly)
     data.triplesD[26] = -1.0 / 3;
     data.integer1 = INT_MIN;
     data.extraWord = 65535;
-    auto read = Zero();
+    auto read = Zeroed<Pelta>();
     ASSERT_TRUE(ParsePeltaData(Split(SerializePeltaData(data), "|"), read));
 
     auto expected = data;
     expected.scalar1 = 1.23457;
     expected.scalar2 = 1.25e6;
     expected.triplesD[26] = -0.333333;
-    EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0);
+    EXPECT_TRUE(SameBytes(read, expected));
     EXPECT_EQ(read.series[53], 0.00002);
     EXPECT_EQ(read.integer1, INT_MIN);
     EXPECT_EQ(read.extraWord, 65535);
@@ -139,7 +134,7 @@ TEST(PeltaText, ReadsBackAtSixDigitsAndIntegersExactly)
 
 TEST(PeltaText, NonFiniteValuesRoundTrip)
 {
-    auto data = Zero();
+    auto data = Zeroed<Pelta>();
     data.scalar1 = std::numeric_limits<double>::infinity();
     data.triplesB[4] = -std::numeric_limits<double>::infinity();
     data.extraValue = std::numeric_limits<double>::quiet_NaN();
@@ -172,13 +167,12 @@ TEST_P(PeltaCountTest, ReadsFrom176Fields)
 {
     auto fields = Split(SerializePeltaData(FieldNumbers()), "|");
     fields.resize(GetParam().fields, "999");
-    QVPeltaCorrelationDataEx read, before;
-    std::memset(&before, 0x5A, sizeof before);
-    read = before;
+    const auto before = Marked<Pelta>();
+    auto read = before;
     ASSERT_EQ(ParsePeltaData(fields, read), GetParam().reads);
 
     if (!GetParam().reads) {
-        EXPECT_EQ(std::memcmp(&read, &before, sizeof read), 0);
+        EXPECT_TRUE(SameBytes(read, before));
         return;
     }
     auto expected = FieldNumbers();

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "record_bytes.h"
+
 #include <qvcorrector.h>
 
 namespace {
@@ -46,8 +48,7 @@ std::vector<std::string> StoredData()
 
 QVPeltaCorrelationData ShortRecord()
 {
-    QVPeltaCorrelationData data;
-    std::memset(&data, 0, sizeof data);
+    auto data = Zeroed<QVPeltaCorrelationData>();
     data.scalar1 = 0.5;
     data.integer1 = -3;
     data.tail2 = 175;
@@ -83,14 +84,12 @@ TEST(PeltaExports, ShortFormsStoreTheTwoExtraFieldsAsZero)
     }() + "175|0|0";
     EXPECT_EQ(StoredData(), (std::vector<std::string>{text, text}));
 
-    QVPeltaCorrelationDataEx ex;
-    std::memset(&ex, 0x5A, sizeof ex);
+    auto ex = Marked<QVPeltaCorrelationDataEx>();
     ASSERT_EQ(QVGetPeltaCorrelationDataEx(dated, &ex), QVSuccess);
     EXPECT_EQ(ex.extraValue, 0.0);
     EXPECT_EQ(ex.extraWord, 0);
 
-    QVPeltaCorrelationData data;
-    std::memset(&data, 0x5A, sizeof data);
+    auto data = Marked<QVPeltaCorrelationData>();
     ASSERT_EQ(QVGetPeltaCorrelationData(undated, &data), QVSuccess);
     const auto expected = ShortRecord();
     EXPECT_EQ(std::memcmp(&data.scalar1, &expected.scalar1, 20), 0);
@@ -113,8 +112,7 @@ TEST(PeltaExports, DatedShortFormRefusesTheSameMinute)
 TEST(PeltaExports, LongFormsAddAndRead)
 {
     const std::string serial = Serial();
-    QVPeltaCorrelationDataEx data;
-    std::memset(&data, 0, sizeof data);
+    auto data = Zeroed<QVPeltaCorrelationDataEx>();
     data.extraValue = 2.5e6;
     data.extraWord = 65535;
     uint32_t undated = 0, dated = 0;
@@ -129,29 +127,25 @@ TEST(PeltaExports, LongFormsAddAndRead)
     ASSERT_EQ(StoredData().size(), 2u);
     EXPECT_EQ(StoredData()[0].substr(StoredData()[0].size() - 14), "|2.5e+06|65535");
 
-    QVPeltaCorrelationDataEx read;
-    std::memset(&read, 0x5A, sizeof read);
+    auto read = Marked<QVPeltaCorrelationDataEx>();
     ASSERT_EQ(QVGetPeltaCorrelationDataEx(dated, &read), QVSuccess);
     EXPECT_EQ(read.extraValue, 2.5e6);
     EXPECT_EQ(read.extraWord, 65535);
     EXPECT_EQ(QVGetPeltaCorrelationDataEx(dated, nullptr), QVSuccess);
     // The short read of a long record takes its first members.
-    QVPeltaCorrelationData shortRead;
-    std::memset(&shortRead, 0x5A, sizeof shortRead);
+    auto shortRead = Marked<QVPeltaCorrelationData>();
     ASSERT_EQ(QVGetPeltaCorrelationData(dated, &shortRead), QVSuccess);
     EXPECT_EQ(shortRead.tail2, 0.0);
 }
 
 TEST(PeltaExports, MissingRowLeavesTheLongRecordAndZerosTheShortOne)
 {
-    QVPeltaCorrelationDataEx ex;
-    std::memset(&ex, 0x5A, sizeof ex);
+    auto ex = Marked<QVPeltaCorrelationDataEx>();
     const auto exBefore = ex;
     EXPECT_EQ(QVGetPeltaCorrelationDataEx(0xFFFFFFF0u, &ex), QVSuccess);
-    EXPECT_EQ(std::memcmp(&ex, &exBefore, sizeof ex), 0);
+    EXPECT_TRUE(SameBytes(ex, exBefore));
 
-    QVPeltaCorrelationData data;
-    std::memset(&data, 0x5A, sizeof data);
+    auto data = Marked<QVPeltaCorrelationData>();
     EXPECT_EQ(QVGetPeltaCorrelationData(0xFFFFFFF0u, &data), QVSuccess);
     EXPECT_EQ(data.scalar1, 0.0);
     EXPECT_EQ(data.integer1, 0);
@@ -162,8 +156,7 @@ TEST(PeltaExports, MissingRowLeavesTheLongRecordAndZerosTheShortOne)
 TEST(PeltaExports, NullTextsFailAndWriteNothing)
 {
     const std::string serial = Serial();
-    QVPeltaCorrelationDataEx ex;
-    std::memset(&ex, 0, sizeof ex);
+    auto ex = Zeroed<QVPeltaCorrelationDataEx>();
     uint32_t id = 77;
     for (int i = 0; i < 4; ++i) {
         const char* t[4] = {"S1", "R1", "Monitor", serial.c_str()};
@@ -180,8 +173,7 @@ TEST(PeltaExports, NullTextsFailAndWriteNothing)
         EXPECT_EQ(QVAddPeltaCorrelationDataWithDate(QVDeviceID(5), t[0], QVDeviceID(1), t[1], t[2],
                                                     t[3], 1, ShortRecord(), kDate, &id),
                   QVErrorFailed);
-        QVOrvixCorrelationData orvix;
-        std::memset(&orvix, 0, sizeof orvix);
+        auto orvix = Zeroed<QVOrvixCorrelationData>();
         EXPECT_EQ(QVAddOrvixCorrelationData(QVDeviceID(5), t[0], QVDeviceID(1), t[1], t[2], t[3],
                                             1, &orvix, &kDate, &id),
                   QVErrorFailed);
@@ -193,16 +185,14 @@ TEST(PeltaExports, NullTextsFailAndWriteNothing)
 
 TEST(OrvixExports, AddAndRead)
 {
-    QVOrvixCorrelationData data;
-    std::memset(&data, 0, sizeof data);
+    auto data = Zeroed<QVOrvixCorrelationData>();
     data.header1 = 0.5;
     data.header4 = 2.75;
     data.groupTable[6][2][5] = 1.0 / 3;
     uint32_t id = 0;
     ASSERT_EQ(AddOrvix(&data, &kDate, &id), QVSuccess);
 
-    QVOrvixCorrelationData read;
-    std::memset(&read, 0x5A, sizeof read);
+    auto read = Marked<QVOrvixCorrelationData>();
     ASSERT_EQ(QVGetOrvixCorrelationData(id, &read), QVSuccess);
     EXPECT_EQ(read.header1, 0.5);
     EXPECT_EQ(read.header4, 2.0);
@@ -211,24 +201,22 @@ TEST(OrvixExports, AddAndRead)
     EXPECT_EQ(QVGetOrvixCorrelationData(0xFFFFFFF0u, &read), QVErrorFailed);
 
     // Each kind's read refuses the other's row.
-    QVPeltaCorrelationDataEx pelta;
-    std::memset(&pelta, 0x5A, sizeof pelta);
+    auto pelta = Marked<QVPeltaCorrelationDataEx>();
     const auto before = pelta;
     EXPECT_EQ(QVGetPeltaCorrelationDataEx(id, &pelta), QVErrorFailed);
-    EXPECT_EQ(std::memcmp(&pelta, &before, sizeof pelta), 0);
+    EXPECT_TRUE(SameBytes(pelta, before));
     uint32_t peltaID = 0;
     ASSERT_EQ(AddShort(nullptr, &peltaID), QVSuccess);
     const auto orvixBefore = read;
     EXPECT_EQ(QVGetOrvixCorrelationData(peltaID, &read), QVErrorFailed);
-    EXPECT_EQ(std::memcmp(&read, &orvixBefore, sizeof read), 0);
+    EXPECT_TRUE(SameBytes(read, orvixBefore));
     QVPeltaCorrelationData shortForm;
     EXPECT_EQ(QVGetPeltaCorrelationData(id, &shortForm), QVErrorFailed);
 }
 
 TEST(OrvixExports, UndatedAddIsNeverRefusedAndNullDataFails)
 {
-    QVOrvixCorrelationData data;
-    std::memset(&data, 0, sizeof data);
+    auto data = Zeroed<QVOrvixCorrelationData>();
     const Pelta_Date future{2099, 1, 1, 0, 0};
     uint32_t id = 0;
     ASSERT_EQ(AddOrvix(&data, &future, &id), QVSuccess);

@@ -166,6 +166,19 @@ TEST(FormatStatement, WritesNumbersAsSigned32BitDecimals)
     EXPECT_EQ(FormatStatement("%ld %d %d %s", values, 4), "-1 -5 65535 emulation");
 }
 
+TEST(SqlStatement, JoinedPiecesFormatAsTheWholeTemplate)
+{
+    const std::string serial = "S'1";
+    const SqlStatement joined = SqlStatement("SELECT id FROM t WHERE a = %d AND ", -1) +
+                                SqlStatement("b = '%q'", serial) +
+                                SqlStatement(" AND c = '%q';", std::string("made here"));
+    EXPECT_EQ(joined.format(), "SELECT id FROM t WHERE a = %d AND b = '%q' AND c = '%q';");
+    // The values outlive the strings they came from.
+    EXPECT_EQ(FormatStatement(joined.format().c_str(), joined.values().data(),
+                              joined.values().size()),
+              "SELECT id FROM t WHERE a = -1 AND b = 'S''1' AND c = 'made here';");
+}
+
 struct MismatchCase {
     const char* id;
     const char* format;
@@ -270,17 +283,6 @@ TEST_F(SqliteDatabaseTest, TransactionWaitsForAnotherConnectionsLock)
     EXPECT_EQ(MessageOf([&] { SqliteTransaction waiting(other); }), "database is locked");
     holding.Commit();
     EXPECT_NO_THROW(SqliteTransaction(other).Commit());
-}
-
-// ---- Text conversions ----
-
-TEST(AnsiToUtf8, KeepsUtf8AndGivesEmptyForInvalidBytes)
-{
-    const char* utf8 = "/var/lib/K\xc3\xa4lte/\xf0\x9f\x8c\xa1";
-    EXPECT_EQ(AnsiToUtf8(utf8), utf8);
-    for (const char* invalid : {"\xff", "\xc3", "\xc0\x80", "\xe0\x80\x80", "\xed\xa0\x80",
-                                "\xf4\x90\x80\x80", "a\x80", "\xe2\x82"})
-        EXPECT_EQ(AnsiToUtf8(invalid), "") << testing::PrintToString(invalid);
 }
 
 }  // namespace

@@ -44,6 +44,23 @@ std::string ExecutableDirectory()
     return GetDirectoryName(std::string(path, static_cast<size_t>(n)));
 }
 
+TEST(ReadProcessImagePath, DoublesTheBufferUpToTheLastCall)
+{
+    char path[PATH_MAX + 1] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
+    ASSERT_GT(n, 0);
+    const auto length = static_cast<uint32_t>(n);
+    // The path and its NUL fit a buffer of length + 1 bytes, not one of length.
+    EXPECT_EQ(ReadProcessImagePath({length + 1, 1}), path);
+    EXPECT_EQ(ReadProcessImagePath({length, 1}), "");
+    EXPECT_EQ(ReadProcessImagePath({length, 2}), path);
+    // A third call has four times the first size: enough only from a quarter
+    // of length + 1 up.
+    EXPECT_EQ(ReadProcessImagePath({(length + 4) / 4, 3}), path);
+    EXPECT_EQ(ReadProcessImagePath({length / 4, 3}), "");
+    EXPECT_EQ(ReadProcessImagePath({length + 1, 0}), "");
+}
+
 TEST(CopyProcessImageDirectory, AnswersASizeQueryAndCopiesOnlyWhenItFits)
 {
     const std::string expected = ExecutableDirectory();

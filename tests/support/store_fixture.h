@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pelta_date.h"
 #include "temp_folder.h"
 
 #include <cstdint>
@@ -13,18 +14,14 @@
 
 #include "correlation/correlation_database.h"
 
-inline bool operator==(const Pelta_Date& a, const Pelta_Date& b)
-{
-    return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute;
-}
-
-inline void PrintTo(const Pelta_Date& d, std::ostream* os)
-{
-    *os << CorrelationDatabase::FormatDate(d);
-}
-
 using Rows = std::vector<std::vector<std::string>>;
+
+// The six identifiers most tests add under: a serial with a quote in it and
+// a reference device id with its top bit set.
+inline CorrelationKey TestKey()
+{
+    return CorrelationKey{QVDeviceID(5), "S'1", QVDeviceID(-1), "R1", "Monitor", "M1"};
+}
 
 // The current UTC minute.
 inline Pelta_Date UtcMinuteNow()
@@ -39,11 +36,9 @@ inline Pelta_Date UtcMinuteNow()
 
 class StoreTest : public testing::Test {
 protected:
-    StoreTest() : database(folder.File("qvcorrelation_data"))
-    {
-        look.Open(folder.File("qvcorrelation_data"));
-    }
+    StoreTest() : database(File()) { look.Open(File()); }
 
+    std::string File() const { return folder.File("qvcorrelation_data"); }
     Rows Select(const std::string& sql) { return look.Exec(sql).rows; }
     void Sql(const std::string& sql) { look.Exec(sql); }
 
