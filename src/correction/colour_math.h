@@ -1,4 +1,4 @@
-// The colour-math library's two conversions on MeasuredValue records.
+// The colour-math library's two conversions, called on MeasuredValue records.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <tinvex.h>
 
 // libtinvex works on a record of its own, laid out as MeasuredValue field for
-// field, so a record crosses to it and back byte for byte.
+// field, so a MeasuredValue can cross to it and back as it is.
 static_assert(sizeof(TinvexValue) == sizeof(MeasuredValue));
 static_assert(offsetof(TinvexValue, lead) == offsetof(MeasuredValue, lead));
 static_assert(offsetof(TinvexValue, X) == offsetof(MeasuredValue, X));
@@ -21,24 +21,15 @@ static_assert(offsetof(TinvexValue, trail) == offsetof(MeasuredValue, trail));
 static_assert(std::is_trivially_copyable_v<TinvexValue> &&
               std::is_trivially_copyable_v<MeasuredValue>);
 
-// The same 144 bytes as the other record type.
-template <class To, class From>
-inline To SameRecord(const From& from)
-{
-    static_assert(sizeof(To) == sizeof(From));
-    To to;
-    std::memcpy(&to, &from, sizeof to);
-    return to;
-}
 
-// Tinvex_XYZ2xy: the record with x and y computed from X, Y and Z.
-inline MeasuredValue ChromaticityFromXYZ(const MeasuredValue& value)
-{
-    return SameRecord<MeasuredValue>(Tinvex_XYZ2xy(SameRecord<TinvexValue>(value)));
-}
-
-// Tinvex_Yxy2XZ: the record with X and Z computed from Y, x and y.
-inline MeasuredValue XZFromYxy(const MeasuredValue& value)
-{
-    return SameRecord<MeasuredValue>(Tinvex_Yxy2XZ(SameRecord<TinvexValue>(value)));
-}
+// Tinvex_XYZ2xy and Tinvex_Yxy2XZ under the record type of this library:
+// the same symbols, bound to MeasuredValue in place of TinvexValue, so that a
+// correction hands its record over and takes the result back without a copy
+// in each direction. The assertions above and below keep the two bindings
+// the same call.
+extern "C" TINVEX_API MeasuredValue TinvexChromaticityOf(MeasuredValue value) __asm__(
+    "Tinvex_XYZ2xy");
+extern "C" TINVEX_API MeasuredValue TinvexTristimulusOf(MeasuredValue value) __asm__(
+    "Tinvex_Yxy2XZ");
+static_assert(std::is_same_v<decltype(Tinvex_XYZ2xy), TinvexValue(TinvexValue)>);
+static_assert(std::is_same_v<decltype(Tinvex_Yxy2XZ), TinvexValue(TinvexValue)>);

@@ -63,6 +63,7 @@ public:
     const std::string& Version() const { return version_; }
     // Clamps and computes the chromaticity only; never null.
     QVCorrector* PlainCorrector() { return &plainCorrector_; }
+    // The correctors of a list, in the order they were appended.
     const Correctors& Contents(List list) const { return lists_[Index(list)]; }
 
     // Appends a corrector to the end of a list, which owns it from then on:

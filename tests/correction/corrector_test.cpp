@@ -149,7 +149,7 @@ TEST_F(CorrectorTest, ShiftCorrectorWithoutShiftIsYxy2XZOfThePlainCorrection)
     const QVShiftCorrector pw(QVDeviceID(5), "", QVDeviceID(1), "", "m", "", 1, 0.0, 0.0);
     const MeasuredValue in = Measured(0.2, 0.3, 0.4);
     const MeasuredValue out = pw.Correct(in);
-    const MeasuredValue expected = XZFromYxy(Plain().Correct(in));
+    const MeasuredValue expected = TinvexTristimulusOf(Plain().Correct(in));
     EXPECT_TRUE(SameBytes(out, expected));
 }
 
