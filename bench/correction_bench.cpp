@@ -2,6 +2,8 @@
 // done inline.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+
 #include <qvcorrector.h>
 
 #include <tinvex.h>
@@ -65,11 +67,13 @@ void BM_BaselineCallingTinvex(benchmark::State& state)
     for (auto _ : state) {
         MeasuredValue in = Input(i++);
         benchmark::DoNotOptimize(in);
-        MeasuredValue r = in;
+        // libtinvex takes its own record, laid out as MeasuredValue.
+        TinvexValue r;
+        std::memcpy(&r, &in, sizeof r);
         r.X = Clamp(kM[0] * in.X + kM[1] * in.Y + kM[2] * in.Z);
         r.Y = Clamp(kM[3] * in.X + kM[4] * in.Y + kM[5] * in.Z);
         r.Z = Clamp(kM[6] * in.X + kM[7] * in.Y + kM[8] * in.Z);
-        MeasuredValue out = Tinvex_XYZ2xy(r);
+        TinvexValue out = Tinvex_XYZ2xy(r);
         benchmark::DoNotOptimize(out);
     }
 }

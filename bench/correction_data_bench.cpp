@@ -17,15 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "ratio.h"
-#include "tests/correction/correction_data_access.h"
-
 #include "correction/aes.h"
+#include "correction/correction_data.h"
 #include "correction/correction_data_key.h"
+#include "ratio.h"
 
 namespace {
 
-using Access = QVCorrectionDataAccess;
 using Bytes = std::vector<unsigned char>;
 
 constexpr size_t kSourceSize = 70560;
@@ -111,10 +109,10 @@ template <class Load>
 void Run(benchmark::State& state, Load load)
 {
     for (auto _ : state) {
-        auto store = Access::MakeUnloaded();
+        auto store = QVCorrectionData::MakeUnloaded();
         if (!load(*store))
             state.SkipWithError("the source did not load");
-        benchmark::DoNotOptimize(store->emission2DegCorrectors.data());
+        benchmark::DoNotOptimize(store->Contents(QVCorrectionData::List::kEmission2Deg).data());
         state.PauseTiming();
         store.reset();
         state.ResumeTiming();
@@ -126,14 +124,14 @@ void Run(benchmark::State& state, Load load)
 void BM_FirstLoad(benchmark::State& state)
 {
     const std::string path = SourcePath();
-    Run(state, [&](QVCorrectionData& d) { return Access::LoadFrom(d, path); });
+    Run(state, [&](QVCorrectionData& d) { return d.LoadFrom(path); });
 }
 
 void BM_FirstLoadOpenSsl(benchmark::State& state)
 {
     const std::string path = SourcePath();
     Run(state, [&](QVCorrectionData& d) {
-        return Access::ParseText(d, OpenSslCbc(false, Access::ReadSource(path)));
+        return d.ParseText(OpenSslCbc(false, QVCorrectionData::ReadSource(path)));
     });
 }
 
@@ -141,7 +139,7 @@ void BM_ReadSource(benchmark::State& state)
 {
     const std::string path = SourcePath();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Access::ReadSource(path).data());
+        benchmark::DoNotOptimize(QVCorrectionData::ReadSource(path).data());
 }
 
 void BM_Decipher(benchmark::State& state)
@@ -153,7 +151,7 @@ void BM_Decipher(benchmark::State& state)
 
 void BM_Parse(benchmark::State& state)
 {
-    Run(state, [](QVCorrectionData& d) { return Access::ParseText(d, PlainText()); });
+    Run(state, [](QVCorrectionData& d) { return d.ParseText(PlainText()); });
 }
 
 // The budget of the first load: 1 ms of waiting, timed like the load.

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "correction/correction_data.h"
-#include "tests/correction/correction_data_access.h"
 #include "ratio.h"
 
 namespace {
@@ -49,12 +48,13 @@ const Key& Target() { return Keys().back(); }
 QVCorrectionData& Store()
 {
     static const std::unique_ptr<QVCorrectionData> data = [] {
-        std::unique_ptr<QVCorrectionData> store = QVCorrectionDataAccess::MakeUnloaded();
+        std::unique_ptr<QVCorrectionData> store = QVCorrectionData::MakeUnloaded();
         QVCorrectionData& d = *store;
         for (const Key& k : Keys())
-            d.emission2DegCorrectors.push_back(new QVMatrixCorrector(
-                k.id, "S-1", QVDeviceID(1), "R-1", k.model, "", k.rev, 0.9, 0.1, 0.02, 0.05,
-                1.1, 0.0, 0.01, 0.03, 0.95));
+            d.Append(QVCorrectionData::List::kEmission2Deg,
+                     std::make_unique<QVMatrixCorrector>(k.id, "S-1", QVDeviceID(1), "R-1",
+                                                         k.model, "", k.rev, 0.9, 0.1, 0.02,
+                                                         0.05, 1.1, 0.0, 0.01, 0.03, 0.95));
         for (const Key& k : Keys())
             d.GetPlainCorrectorFor2DegCorrectedMeasurement(k.id, k.model, k.rev);
         return store;
@@ -88,7 +88,8 @@ void BM_EmissionLookup(benchmark::State& state)
     const Key request = Target();
     for (auto _ : state) {
         benchmark::DoNotOptimize(QVCorrectionData::FindCorrector(
-            data.emission2DegCorrectors, request.id, request.model, request.rev));
+            data.Contents(QVCorrectionData::List::kEmission2Deg), request.id, request.model,
+            request.rev));
     }
 }
 
@@ -96,7 +97,7 @@ void BM_DerivedCacheHit(benchmark::State& state)
 {
     QVCorrectionData& data = Store();
     const Key request = Target();
-    if (data.cachedPlainFor2Deg.size() != kRows) {
+    if (data.Contents(QVCorrectionData::List::kCachedPlainFor2Deg).size() != kRows) {
         state.SkipWithError("the cache does not hold one corrector per row");
         return;
     }

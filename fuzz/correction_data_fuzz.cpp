@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "correction/correction_data.h"
 #include "foundation/from_string.h"
 #include "foundation/from_string_fast.h"
 #include "foundation/split.h"
-#include "tests/correction/correction_data_access.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::vector<unsigned char> bytes(data, data + size);
     {
-        auto store = QVCorrectionDataAccess::MakeUnloaded();
-        QVCorrectionDataAccess::LoadFromCiphertext(*store, bytes);
+        auto store = QVCorrectionData::MakeUnloaded();
+        store->LoadFromCiphertext(bytes);
     }
     {
-        auto store = QVCorrectionDataAccess::MakeUnloaded();
-        QVCorrectionDataAccess::ParseText(*store, bytes);
+        auto store = QVCorrectionData::MakeUnloaded();
+        store->ParseText(bytes);
     }
     const std::string text(bytes.begin(), bytes.end());
     const std::vector<std::string> fields = Split(text, ",");

@@ -1,6 +1,13 @@
 #include "tinvex.h"
 
-MeasuredValue Tinvex_XYZ2xy(MeasuredValue value)
+#include <stddef.h>
+
+/* The record crosses the interface by value: its layout is the ABI. */
+_Static_assert(sizeof(TinvexValue) == 144, "TinvexValue is 144 bytes");
+_Static_assert(offsetof(TinvexValue, X) == 56, "X at byte 56");
+_Static_assert(offsetof(TinvexValue, y) == 88, "y at byte 88");
+
+TinvexValue Tinvex_XYZ2xy(TinvexValue value)
 {
     const double sum = value.X + value.Y + value.Z;
     if (sum == 0.0) {
@@ -13,7 +20,7 @@ MeasuredValue Tinvex_XYZ2xy(MeasuredValue value)
     return value;
 }
 
-MeasuredValue Tinvex_Yxy2XZ(MeasuredValue value)
+TinvexValue Tinvex_Yxy2XZ(TinvexValue value)
 {
     if (value.y == 0.0) {
         value.X = 0.0;

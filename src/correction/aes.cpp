@@ -2,7 +2,9 @@
 // driver that deciphers the correction data.
 #include "correction/aes.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 namespace {
@@ -176,28 +178,33 @@ void DecryptChained(const Columns* rk, unsigned nr, const unsigned char* in,
     for (unsigned k = 0; k < n; ++k) StoreColumns(s[k], out + kBlock * k);
 }
 
+// Nr for a key of keyLength bytes; 0 for a length AES does not take.
+unsigned RoundsForKeyLength(uint32_t keyLength)
+{
+    for (const AesKeySize& size : kAesKeySizes)
+        if (size.keyLength == keyLength) return size.rounds;
+    return 0;
+}
+
 // The Nr + 1 round keys as column words; returns Nr. Throws
 // std::invalid_argument for a size that no key length expands to.
 unsigned LoadRoundKeys(const std::vector<unsigned char>& expandedKey, Columns rk[15])
 {
     const std::size_t size = expandedKey.size();
-    if (size != 176 && size != 208 && size != 240) throw std::invalid_argument("Invalid key size");
+    const auto expandsTo = [size](const AesKeySize& key) { return size == 16 * (key.rounds + 1); };
+    if (std::none_of(std::begin(kAesKeySizes), std::end(kAesKeySizes), expandsTo))
+        throw std::invalid_argument("Invalid key size");
     for (std::size_t i = 0; i < size / 16; ++i) rk[i] = LoadColumns(expandedKey.data() + 16 * i);
     return static_cast<unsigned>(size / 16 - 1);
 }
-
-bool IsKeyLength(uint32_t keyLength) { return keyLength == 16 || keyLength == 24 || keyLength == 32; }
 
 }  // namespace
 
 unsigned AesRoundCount(uint32_t keyLength)
 {
-    switch (keyLength) {
-    case 16: return 10;
-    case 24: return 12;
-    case 32: return 14;
-    default: throw std::invalid_argument("Invalid key size");
-    }
+    const unsigned rounds = RoundsForKeyLength(keyLength);
+    if (rounds == 0) throw std::invalid_argument("Invalid key size");
+    return rounds;
 }
 
 // KeyExpansion (FIPS-197 5.2): the first Nk words are the key; each later
@@ -241,14 +248,15 @@ void AesDecryptBlock(const std::vector<unsigned char>& expandedKey, const unsign
     DecryptChained<1>(rk, nr, in, nullptr, out);
 }
 
-uint32_t AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsigned char* key,
-                       uint32_t keyLength, const unsigned char* iv, unsigned char* output,
-                       uint32_t capacity, uint32_t* padCount)
+AesCbcResult AesCbcDecrypt(const unsigned char* input, uint32_t length,
+                           const unsigned char* key, uint32_t keyLength,
+                           const unsigned char* iv, unsigned char* output, uint32_t capacity,
+                           uint32_t* padCount)
 {
-    if (length % kBlock != 0) return 1;
-    if (!IsKeyLength(keyLength)) return 2;
+    if (length % kBlock != 0) return AesCbcResult::kBadLength;
+    if (RoundsForKeyLength(keyLength) == 0) return AesCbcResult::kBadKeyLength;
     const uint32_t needed = padCount != nullptr ? length - kBlock : length;
-    if (length == 0 || capacity < needed) return 3;
+    if (length == 0 || capacity < needed) return AesCbcResult::kOutputTooSmall;
 
     const std::vector<unsigned char> expandedKey = AesExpandKey(key, keyLength);
     Columns rk[15];
@@ -276,17 +284,17 @@ uint32_t AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsign
 
     if (padCount == nullptr) {
         std::memcpy(output + last, scratch, kBlock);
-        return 0;
+        return AesCbcResult::kDeciphered;
     }
     const uint32_t pad = scratch[kBlock - 1];
     *padCount = pad;
-    if (pad > kBlock) return 4;
+    if (pad > kBlock) return AesCbcResult::kBadPadding;
     for (uint32_t i = kBlock - pad; i < kBlock; ++i) {
-        if (scratch[i] != pad) return 4;
+        if (scratch[i] != pad) return AesCbcResult::kBadPadding;
     }
-    if (capacity < last + (kBlock - pad)) return 3;
+    if (capacity < last + (kBlock - pad)) return AesCbcResult::kOutputTooSmall;
     std::memcpy(output + last, scratch, kBlock - pad);
-    return 0;
+    return AesCbcResult::kDeciphered;
 }
 
 pvl::Result<std::vector<unsigned char>, pvl::Error> AesCbcDecryptToVector(
@@ -296,17 +304,19 @@ pvl::Result<std::vector<unsigned char>, pvl::Error> AesCbcDecryptToVector(
     using Plain = pvl::Result<std::vector<unsigned char>, pvl::Error>;
     std::vector<unsigned char> output(length);
     uint32_t pad = 0;
-    const uint32_t code =
+    const AesCbcResult result =
         AesCbcDecrypt(input, length, key.data(), static_cast<uint32_t>(key.size()), iv,
                       output.data(), static_cast<uint32_t>(output.size()), &pad);
-    switch (code) {
-    case 0: output.resize(length - pad); return Plain::Success(std::move(output));
-    case 1: return Plain::Failure(pvl::Error(QVErrorCipherLength));
-    case 2: return Plain::Failure(pvl::Error(QVErrorCipherKeySize));
-    case 3: return Plain::Failure(pvl::Error(QVErrorBufferTooSmall));
-    case 4: return Plain::Failure(pvl::Error(QVErrorCipherPadding));
-    default: return Plain::Failure(pvl::Error(QVErrorFailed));
+    switch (result) {
+    case AesCbcResult::kDeciphered:
+        output.resize(length - pad);
+        return Plain::Success(std::move(output));
+    case AesCbcResult::kBadLength: return Plain::Failure(pvl::Error(QVErrorCipherLength));
+    case AesCbcResult::kBadKeyLength: return Plain::Failure(pvl::Error(QVErrorCipherKeySize));
+    case AesCbcResult::kOutputTooSmall: return Plain::Failure(pvl::Error(QVErrorBufferTooSmall));
+    case AesCbcResult::kBadPadding: return Plain::Failure(pvl::Error(QVErrorCipherPadding));
     }
+    return Plain::Failure(pvl::Error(QVErrorFailed));
 }
 
 pvl::Result<std::vector<unsigned char>, pvl::Error> AesCbcDecryptToVector(

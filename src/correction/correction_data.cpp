@@ -1,9 +1,11 @@
 // The correction-data store: its one instance, its sources and their loading.
 #include "correction/correction_data.h"
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
-#include <new>
 #include <fstream>
+#include <new>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -29,27 +31,20 @@ QVCorrectionData& QVCorrectionData::Instance()
     return store;
 }
 
+std::unique_ptr<QVCorrectionData> QVCorrectionData::MakeUnloaded()
+{
+    return std::unique_ptr<QVCorrectionData>(new QVCorrectionData(Unloaded{}));
+}
+
 QVCorrectionData::QVCorrectionData(Unloaded)
-    : plainCorrector(QVDeviceID{}, std::string(), QVDeviceID{}, std::string(), std::string(),
-                     std::string(), 0)
+    : plainCorrector_(QVDeviceID{}, std::string(), QVDeviceID{}, std::string(), std::string(),
+                      std::string(), 0)
 {
 }
 
 QVCorrectionData::QVCorrectionData() : QVCorrectionData(Unloaded{})
 {
     Load();
-}
-
-QVCorrectionData::~QVCorrectionData()
-{
-    DeleteCorrectors(emission2DegCorrectors.begin(), emission2DegCorrectors.end());
-    DeleteCorrectors(emission10DegCorrectors.begin(), emission10DegCorrectors.end());
-    DeleteCorrectors(paperWhite2DegCorrectors.begin(), paperWhite2DegCorrectors.end());
-    DeleteCorrectors(paperWhite10DegCorrectors.begin(), paperWhite10DegCorrectors.end());
-    DeleteCorrectors(cached10DegFor2Deg.begin(), cached10DegFor2Deg.end());
-    DeleteCorrectors(cachedPlainFor2Deg.begin(), cachedPlainFor2Deg.end());
-    DeleteCorrectors(cached2DegFor10Deg.begin(), cached2DegFor10Deg.end());
-    DeleteCorrectors(cachedPlainFor10Deg.begin(), cachedPlainFor10Deg.end());
 }
 
 void QVCorrectionData::Load()
@@ -64,7 +59,7 @@ void QVCorrectionData::Load()
         if (candidate.empty())
             continue;
         if (LoadFrom(candidate)) {
-            source = candidate;
+            source_ = candidate;
             return;
         }
     }
@@ -91,8 +86,9 @@ bool QVCorrectionData::LoadFromCiphertext(std::vector<unsigned char> ciphertext)
 bool QVCorrectionData::ParseText(std::vector<unsigned char> plaintext)
 {
     // The correctors this source adds, taken back when it runs out of memory.
-    const size_t counts[] = {emission2DegCorrectors.size(), emission10DegCorrectors.size(),
-                             paperWhite2DegCorrectors.size(), paperWhite10DegCorrectors.size()};
+    std::array<size_t, kDataListCount> counts;
+    for (size_t i = 0; i < kDataListCount; ++i)
+        counts[i] = lists_[i].size();
     try {
         // The text ends at the first NUL byte, or with the data. Each copy is
         // released once the next holds the text, so the parse reuses its pages.
@@ -110,13 +106,9 @@ bool QVCorrectionData::ParseText(std::vector<unsigned char> plaintext)
         // A line of millions of empty fields can need far more memory than
         // the source's size: such a source is passed over like one that does
         // not parse, and leaves no corrector behind.
-        std::vector<QVCorrector*>* lists[] = {&emission2DegCorrectors, &emission10DegCorrectors,
-                                              &paperWhite2DegCorrectors,
-                                              &paperWhite10DegCorrectors};
-        for (size_t i = 0; i < 4; ++i) {
-            DeleteCorrectors(lists[i]->begin() + counts[i], lists[i]->end());
-            lists[i]->resize(counts[i]);
-        }
+        for (size_t i = 0; i < kDataListCount; ++i)
+            lists_[i].erase(lists_[i].begin() + static_cast<std::ptrdiff_t>(counts[i]),
+                            lists_[i].end());
         return false;
     }
     return true;

@@ -1,8 +1,11 @@
 // The process-wide correction-data store.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,19 +20,67 @@ extern std::string ExternalCorrectionDataFilePath;
 // Loads the correction data once, from the first of three sources that yields
 // valid data (the external path, `correction_data` beside the host executable,
 // the built-in block), and owns every corrector it builds or derives until the
-// library unloads.
+// library unloads. A corrector never moves once it is in a list, so the
+// handles the exports give out stay valid as the lists grow.
+//
+// The exports use the one store of Instance. Tests, benchmarks and the fuzzer
+// build stores of their own with MakeUnloaded, then fill them through the
+// load steps or Append and query them like the instance.
 class QVCorrectionData {
 public:
+    // The lists the store keeps, each in the order it was filled. The first
+    // four are the data lists, one per row type of the correction data; the
+    // other four cache the derived correctors of one lookup each.
+    enum class List : uint8_t {
+        kEmission2Deg,         // "2deg" rows, QVMatrixCorrector (emission2DegCorrectors)
+        kEmission10Deg,        // "10deg" rows, QVMatrixCorrector (emission10DegCorrectors)
+        kPaperWhite2Deg,       // "pw2deg" rows, QVShiftCorrector (paperWhite2DegCorrectors)
+        kPaperWhite10Deg,      // "pw10deg" rows, QVShiftCorrector (paperWhite10DegCorrectors)
+        kCached10DegFor2Deg,   // Get10DegCorrectorFor2DegCorrectedMeasurement
+        kCachedPlainFor2Deg,   // GetPlainCorrectorFor2DegCorrectedMeasurement
+        kCached2DegFor10Deg,   // Get2DegCorrectorFor10DegCorrectedMeasurement
+        kCachedPlainFor10Deg,  // GetPlainCorrectorFor10DegCorrectedMeasurement
+    };
+    static constexpr size_t kDataListCount = static_cast<size_t>(List::kPaperWhite10Deg) + 1;
+    static constexpr size_t kListCount = static_cast<size_t>(List::kCachedPlainFor10Deg) + 1;
+
+    using Correctors = std::vector<std::unique_ptr<QVCorrector>>;
+
     // The one store, constructed (and so loaded) on first use.
     static QVCorrectionData& Instance();
+    // A store of its own with nothing loaded and empty lists; the instance is
+    // neither built nor touched.
+    static std::unique_ptr<QVCorrectionData> MakeUnloaded();
 
     QVCorrectionData(const QVCorrectionData&) = delete;
     QVCorrectionData& operator=(const QVCorrectionData&) = delete;
-    ~QVCorrectionData();
 
-    // Lookups in the data lists and the derived correctors.
-    static QVCorrector* FindCorrector(const std::vector<QVCorrector*>& list, QVDeviceID id,
+    // The source that loaded: the external path as set, the path of
+    // `correction_data` beside the host executable, or "embedded:"; empty
+    // when no source loaded.
+    const std::string& Source() const { return source_; }
+    // The version text of the last meta line that passed its checks.
+    const std::string& Version() const { return version_; }
+    // Clamps and computes the chromaticity only; never null.
+    QVCorrector* PlainCorrector() { return &plainCorrector_; }
+    // The correctors of a list, in the order they were appended.
+    const Correctors& Contents(List list) const { return lists_[Index(list)]; }
+
+    // Appends a corrector to the end of a list, which owns it from then on:
+    // the rows of the parser, the derived correctors of the lookups, and
+    // whatever tests and benchmarks place in a store from MakeUnloaded.
+    void Append(List list, std::unique_ptr<QVCorrector> corrector)
+    {
+        lists_[Index(list)].push_back(std::move(corrector));
+    }
+
+    // Lookups in the data lists and the derived correctors. A kind picks the
+    // observer: 0 the 2-degree lists, 1 the 10-degree lists; any other kind
+    // finds nothing. Each returns null (or false) when nothing matches.
+    static QVCorrector* FindCorrector(const Correctors& list, QVDeviceID id,
                                       const std::string& model, uint16_t rev);
+    QVCorrector* GetEmissionCorrector(QVDeviceID id, int kind, const std::string& model,
+                                      uint16_t rev) const;
     bool EmissionCorrectorExists(QVDeviceID id, int kind, const std::string& model,
                                  uint16_t rev) const;
     QVCorrector* GetPaperWhiteCorrector(QVDeviceID id, int kind) const;
@@ -46,43 +97,49 @@ public:
                                                                const std::string& model,
                                                                uint16_t rev);
 
-    QVCorrector plainCorrector;
-    std::vector<QVCorrector*> emission2DegCorrectors;
-    std::vector<QVCorrector*> emission10DegCorrectors;
-    std::vector<QVCorrector*> paperWhite2DegCorrectors;
-    std::vector<QVCorrector*> paperWhite10DegCorrectors;
-    std::vector<QVCorrector*> cached10DegFor2Deg;
-    std::vector<QVCorrector*> cachedPlainFor2Deg;
-    std::vector<QVCorrector*> cached2DegFor10Deg;
-    std::vector<QVCorrector*> cachedPlainFor10Deg;
-    std::string source;
-    std::string version;
+    // The steps of the load, in the order the instance runs them for each
+    // candidate source. LoadFrom leaves Source to the load of the instance.
+
+    // True when the source was read, deciphered and parsed.
+    bool LoadFrom(const std::string& source);
+    // The source's bytes: the built-in block for "" and "embedded:", else the
+    // file at that path whole; empty when it cannot be read.
+    static std::vector<unsigned char> ReadSource(const std::string& source);
+    // Deciphers the bytes of one source and parses them: LoadFrom after the
+    // read; false when either fails. Each buffer is released as soon as the
+    // next step has its copy, so that the next allocations reuse its memory:
+    // in a fresh process every page of new memory costs a page fault, and the
+    // buffers are large.
+    bool LoadFromCiphertext(std::vector<unsigned char> ciphertext);
+    // Parses deciphered data up to its first NUL byte; false when a check
+    // fails or memory runs out, and then the source leaves no corrector.
+    bool ParseText(std::vector<unsigned char> plaintext);
+    // The text format: the meta line (sets Version), the header line, then one
+    // corrector per row, appended to its data list. The first two throw
+    // std::invalid_argument when their check fails.
+    void ParseMetaData(std::istream& text);
+    void ParseHeader(std::istream& text);
+    void ParseRows(std::istream& text);
 
 private:
-    // Tests, benchmarks and the fuzzer build stores of their own through it.
-    friend struct QVCorrectionDataAccess;
-
     // Selects the constructor that builds the members and loads nothing.
     struct Unloaded {};
 
     QVCorrectionData();
     explicit QVCorrectionData(Unloaded);
 
-    void Load();
-    bool LoadFrom(const std::string& source);
-    static std::vector<unsigned char> ReadSource(const std::string& source);
-    // Deciphers the bytes of one source and parses them: LoadFrom after the
-    // read. Each buffer is released as soon as the next step has its copy, so
-    // that the next allocations reuse its memory: in a fresh process every
-    // page of new memory costs a page fault, and the buffers are large.
-    bool LoadFromCiphertext(std::vector<unsigned char> ciphertext);
-    // Parses deciphered data up to its first NUL byte; false when a check fails.
-    bool ParseText(std::vector<unsigned char> plaintext);
+    static constexpr size_t Index(List list) { return static_cast<size_t>(list); }
 
-    // The text format: the meta line, the header line, then one corrector per row.
-    void ParseMetaData(std::istream& text);
-    void ParseHeader(std::istream& text);
-    void ParseRows(std::istream& text);
+    void Load();
+    // The procedure the four derived lookups share, for the lookup whose
+    // cache is `cache`.
+    QVCorrector* GetDerivedCorrector(List cache, QVDeviceID id, const std::string& model,
+                                     uint16_t rev);
+
+    QVCorrector plainCorrector_;
+    std::array<Correctors, kListCount> lists_;
+    std::string source_;
+    std::string version_;
 };
 
 // The largest source that ReadSource reads: 16 MiB, two hundred times the size
@@ -91,11 +148,3 @@ constexpr uint64_t kMaxCorrectionDataSize = 16ull << 20;
 
 // The directory followed by "/correction_data".
 std::string MakeCorrectionDataPath(const std::string& directory);
-
-// Deletes each corrector of the range through its virtual destructor.
-template <class Iterator>
-void DeleteCorrectors(Iterator first, Iterator last)
-{
-    for (; first != last; ++first)
-        delete *first;
-}

@@ -13,15 +13,15 @@ QV_API void QVSetExternalCorrectionDataFilePath(const char* path)
 
 QV_API const char* QVGetCorrectionDataSrc(void)
 {
-    return QVCorrectionData::Instance().source.c_str();
+    return QVCorrectionData::Instance().Source().c_str();
 }
 
 QV_API const char* QVGetCorrectionDataVersionStr(void)
 {
-    return QVCorrectionData::Instance().version.c_str();
+    return QVCorrectionData::Instance().Version().c_str();
 }
 
 QV_API QVCorrector* QVGetPlainCorrector(void)
 {
-    return &QVCorrectionData::Instance().plainCorrector;
+    return QVCorrectionData::Instance().PlainCorrector();
 }

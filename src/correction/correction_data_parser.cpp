@@ -32,7 +32,7 @@ void QVCorrectionData::ParseMetaData(std::istream& text)
         throw std::invalid_argument("Meta data format is invalid.");
     if (fields[0] != kDataFormatUuid)
         throw std::invalid_argument("Data UUID is invalid");
-    version = std::move(fields[1]);
+    version_ = std::move(fields[1]);
 }
 
 void QVCorrectionData::ParseHeader(std::istream& text)
@@ -73,15 +73,15 @@ void QVCorrectionData::ParseRows(std::istream& text)
         for (int i = 0; i < 9; ++i)
             m[i] = FromStringFast<double>(f[8 + i]);
 
-        std::vector<QVCorrector*>* list = nullptr;
+        List list;
         std::unique_ptr<QVCorrector> corrector;
         if (type == "2deg" || type == "10deg") {
-            list = type == "2deg" ? &emission2DegCorrectors : &emission10DegCorrectors;
+            list = type == "2deg" ? List::kEmission2Deg : List::kEmission10Deg;
             corrector = std::make_unique<QVMatrixCorrector>(
                 sensor_id, sensor_serial, ref_sensor_id, ref_sensor_serial, model, serial, rev,
                 m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
         } else if (type == "pw2deg" || type == "pw10deg") {
-            list = type == "pw2deg" ? &paperWhite2DegCorrectors : &paperWhite10DegCorrectors;
+            list = type == "pw2deg" ? List::kPaperWhite2Deg : List::kPaperWhite10Deg;
             // The paper-white shifts are m00 and m01; the other numbers are dropped.
             corrector = std::make_unique<QVShiftCorrector>(sensor_id, sensor_serial,
                                                            ref_sensor_id, ref_sensor_serial,
@@ -89,8 +89,6 @@ void QVCorrectionData::ParseRows(std::istream& text)
         } else {
             continue;
         }
-        // Ownership passes to the list only once the append has succeeded.
-        list->push_back(corrector.get());
-        corrector.release();
+        Append(list, std::move(corrector));
     }
 }

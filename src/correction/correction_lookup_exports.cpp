@@ -29,12 +29,7 @@ QV_API QVCorrector* QVGetEmissionCorrector(QVDeviceID id, int kind, const char* 
     QVCorrectionData& data = QVCorrectionData::Instance();
     if (model == nullptr)
         return nullptr;
-    const std::string text(model);
-    switch (kind) {
-    case 0: return QVCorrectionData::FindCorrector(data.emission2DegCorrectors, id, text, rev);
-    case 1: return QVCorrectionData::FindCorrector(data.emission10DegCorrectors, id, text, rev);
-    default: return nullptr;
-    }
+    return data.GetEmissionCorrector(id, kind, std::string(model), rev);
 }
 
 QV_API int QVEmissionCorrectorExists(QVDeviceID id, int kind, const char* model, uint16_t rev)

@@ -38,7 +38,7 @@ CorrectorKey MakeKey(QVDeviceID id, const std::string& model, uint16_t rev)
 // copies no text.
 struct RecordKeyMatchAtMost {
     const CorrectorKey& key;
-    bool operator()(const QVCorrector* c) const
+    bool operator()(const std::unique_ptr<QVCorrector>& c) const
     {
         return c->sensor_id == key.id && c->rev <= key.rev && c->Model() == key.model;
     }
@@ -47,32 +47,40 @@ struct RecordKeyMatchAtMost {
 // Matches a corrector of the key's device, model and revision.
 struct RecordKeyMatchExact {
     const CorrectorKey& key;
-    bool operator()(const QVCorrector* c) const
+    bool operator()(const std::unique_ptr<QVCorrector>& c) const
     {
         return c->sensor_id == key.id && c->rev == key.rev && c->Model() == key.model;
     }
 };
 
-const std::vector<QVCorrector*>* EmissionList(const QVCorrectionData& data, int kind)
-{
-    switch (kind) {
-    case 0: return &data.emission2DegCorrectors;
-    case 1: return &data.emission10DegCorrectors;
-    default: return nullptr;
-    }
-}
+using List = QVCorrectionData::List;
+using Correctors = QVCorrectionData::Correctors;
 
-// The four kinds of derived corrector.
-enum class Derived { k10DegFor2Deg, kPlainFor2Deg, k2DegFor10Deg, kPlainFor10Deg };
+// The data lists an observer kind picks: kind 0 the 2-degree lists, kind 1
+// the 10-degree lists.
+struct ObserverLists {
+    List emission;
+    List paperWhite;
+};
+constexpr ObserverLists kObserverLists[] = {
+    {List::kEmission2Deg, List::kPaperWhite2Deg},
+    {List::kEmission10Deg, List::kPaperWhite10Deg},
+};
+
+// Null for a kind other than 0 and 1.
+const ObserverLists* ListsOfKind(int kind)
+{
+    return kind == 0 || kind == 1 ? &kObserverLists[kind] : nullptr;
+}
 
 // The cached corrector made for exactly this request: the id as requested
 // (not canonical), the model and the revision.
-QVCorrector* FindCached(const std::vector<QVCorrector*>& cache, QVDeviceID id,
-                        const std::string& model, uint16_t rev)
+QVCorrector* FindCached(const Correctors& cache, QVDeviceID id, const std::string& model,
+                        uint16_t rev)
 {
-    for (QVCorrector* c : cache)
+    for (const auto& c : cache)
         if (c->sensor_id == id && c->rev == rev && c->Model() == model)
-            return c;
+            return c.get();
     return nullptr;
 }
 
@@ -81,81 +89,79 @@ const QVMatrixCorrector* AsMatrixCorrector(const QVCorrector* c)
     return dynamic_cast<const QVMatrixCorrector*>(c);
 }
 
-// The matrix of a derived corrector, with M2 and M10 the emission matrices:
+// The matrix of the derived corrector that a cache holds, with M2 and M10
+// the emission matrices:
 //   10-degree for 2-degree-corrected values   M10 x inverse(M2)
 //   plain for 2-degree-corrected values       inverse(M2)
 //   2-degree for 10-degree-corrected values   M2 x inverse(M10)
 //   plain for 10-degree-corrected values      inverse(M10)
 // Empty when the matrix to invert is singular.
-std::optional<Matrix> DerivedMatrix(Derived derived, const QVMatrixCorrector* e2,
+std::optional<Matrix> DerivedMatrix(List cache, const QVMatrixCorrector* e2,
                                     const QVMatrixCorrector* e10)
 {
-    switch (derived) {
-    case Derived::k10DegFor2Deg: {
+    switch (cache) {
+    case List::kCached10DegFor2Deg: {
         const std::optional<Matrix> inverse = e2->GetMatrix().Inverse();
         if (!inverse)
             return std::nullopt;
         return e10->GetMatrix().Multiply(*inverse);
     }
-    case Derived::kPlainFor2Deg:
+    case List::kCachedPlainFor2Deg:
         return e2->GetMatrix().Inverse();
-    case Derived::k2DegFor10Deg: {
+    case List::kCached2DegFor10Deg: {
         const std::optional<Matrix> inverse = e10->GetMatrix().Inverse();
         if (!inverse)
             return std::nullopt;
         return e2->GetMatrix().Multiply(*inverse);
     }
-    case Derived::kPlainFor10Deg:
+    case List::kCachedPlainFor10Deg:
         return e10->GetMatrix().Inverse();
+    default:
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
-bool Needs2Deg(Derived derived) { return derived != Derived::kPlainFor10Deg; }
-bool Needs10Deg(Derived derived) { return derived != Derived::kPlainFor2Deg; }
+bool Needs2Deg(List cache) { return cache != List::kCachedPlainFor10Deg; }
+bool Needs10Deg(List cache) { return cache != List::kCachedPlainFor2Deg; }
 
-// The procedure the four derived lookups share: a cache hit returns at once;
-// otherwise the emission correctors are found, the matrix computed, and a new
-// corrector for the request appended to the cache. Null, caching nothing, when
-// an emission corrector is missing or its matrix is singular, so that a later
-// request searches again.
-QVCorrector* GetDerivedCorrector(QVCorrectionData& data, std::vector<QVCorrector*>& cache,
-                                 Derived derived, QVDeviceID id, const std::string& model,
-                                 uint16_t rev)
+}  // namespace
+
+// A cache hit returns at once; otherwise the emission correctors are found,
+// the matrix computed, and a new corrector for the request appended to the
+// cache. Null, caching nothing, when an emission corrector is missing or its
+// matrix is singular, so that a later request searches again.
+QVCorrector* QVCorrectionData::GetDerivedCorrector(List cache, QVDeviceID id,
+                                                   const std::string& model, uint16_t rev)
 {
-    if (QVCorrector* cached = FindCached(cache, id, model, rev))
+    if (QVCorrector* cached = FindCached(Contents(cache), id, model, rev))
         return cached;
 
     // Both searches run before either result is tested.
     const QVCorrector* found2 =
-        Needs2Deg(derived)
-            ? QVCorrectionData::FindCorrector(data.emission2DegCorrectors, id, model, rev)
-            : nullptr;
+        Needs2Deg(cache) ? FindCorrector(Contents(List::kEmission2Deg), id, model, rev) : nullptr;
     const QVCorrector* found10 =
-        Needs10Deg(derived)
-            ? QVCorrectionData::FindCorrector(data.emission10DegCorrectors, id, model, rev)
-            : nullptr;
+        Needs10Deg(cache) ? FindCorrector(Contents(List::kEmission10Deg), id, model, rev)
+                          : nullptr;
     const QVMatrixCorrector* e2 = AsMatrixCorrector(found2);
     const QVMatrixCorrector* e10 = AsMatrixCorrector(found10);
-    if ((Needs2Deg(derived) && e2 == nullptr) || (Needs10Deg(derived) && e10 == nullptr))
+    if ((Needs2Deg(cache) && e2 == nullptr) || (Needs10Deg(cache) && e10 == nullptr))
         return nullptr;
 
-    const std::optional<Matrix> matrix = DerivedMatrix(derived, e2, e10);
+    const std::optional<Matrix> matrix = DerivedMatrix(cache, e2, e10);
     if (!matrix)
         return nullptr;
 
     // The new corrector carries the request, not the rows it came from: the
     // id as requested, the requested revision, empty serials.
     auto corrector = std::make_unique<QVMatrixCorrector>(id, "", id, "", model, "", rev, *matrix);
-    cache.push_back(corrector.get());
-    return corrector.release();
+    QVCorrector* handle = corrector.get();
+    Append(cache, std::move(corrector));
+    return handle;
 }
-
-}  // namespace
 
 // The first entry with exactly the requested revision; else the last entry,
 // in list order, with a lower one; else null.
-QVCorrector* QVCorrectionData::FindCorrector(const std::vector<QVCorrector*>& list, QVDeviceID id,
+QVCorrector* QVCorrectionData::FindCorrector(const Correctors& list, QVDeviceID id,
                                              const std::string& model, uint16_t rev)
 {
     const CorrectorKey key = MakeKey(id, model, rev);
@@ -163,61 +169,68 @@ QVCorrector* QVCorrectionData::FindCorrector(const std::vector<QVCorrector*>& li
     QVCorrector* candidate = nullptr;
     for (auto it = std::find_if(list.begin(), list.end(), match); it != list.end();
          it = std::find_if(it + 1, list.end(), match)) {
-        candidate = *it;
+        candidate = it->get();
         if (candidate->rev == rev)
             return candidate;
     }
     return candidate;
 }
 
+QVCorrector* QVCorrectionData::GetEmissionCorrector(QVDeviceID id, int kind,
+                                                    const std::string& model, uint16_t rev) const
+{
+    const ObserverLists* lists = ListsOfKind(kind);
+    if (lists == nullptr)
+        return nullptr;
+    return FindCorrector(Contents(lists->emission), id, model, rev);
+}
+
 bool QVCorrectionData::EmissionCorrectorExists(QVDeviceID id, int kind, const std::string& model,
                                                uint16_t rev) const
 {
-    const std::vector<QVCorrector*>* list = EmissionList(*this, kind);
-    if (list == nullptr)
+    const ObserverLists* lists = ListsOfKind(kind);
+    if (lists == nullptr)
         return false;
+    const Correctors& list = Contents(lists->emission);
     const CorrectorKey key = MakeKey(id, model, rev);
-    return std::any_of(list->begin(), list->end(), RecordKeyMatchExact{key});
+    return std::any_of(list.begin(), list.end(), RecordKeyMatchExact{key});
 }
 
 // The first paper-white corrector of the device; model and revision play no
 // part.
 QVCorrector* QVCorrectionData::GetPaperWhiteCorrector(QVDeviceID id, int kind) const
 {
-    const std::vector<QVCorrector*>* list = nullptr;
-    switch (kind) {
-    case 0: list = &paperWhite2DegCorrectors; break;
-    case 1: list = &paperWhite10DegCorrectors; break;
-    default: return nullptr;
-    }
+    const ObserverLists* lists = ListsOfKind(kind);
+    if (lists == nullptr)
+        return nullptr;
+    const Correctors& list = Contents(lists->paperWhite);
     const QVDeviceID canonical = CanonicalDeviceID(id);
-    const auto it = std::find_if(list->begin(), list->end(), [canonical](const QVCorrector* c) {
+    const auto it = std::find_if(list.begin(), list.end(), [canonical](const auto& c) {
         return c->sensor_id == canonical;
     });
-    return it == list->end() ? nullptr : *it;
+    return it == list.end() ? nullptr : it->get();
 }
 
 QVCorrector* QVCorrectionData::Get10DegCorrectorFor2DegCorrectedMeasurement(
     QVDeviceID id, const std::string& model, uint16_t rev)
 {
-    return GetDerivedCorrector(*this, cached10DegFor2Deg, Derived::k10DegFor2Deg, id, model, rev);
+    return GetDerivedCorrector(List::kCached10DegFor2Deg, id, model, rev);
 }
 
 QVCorrector* QVCorrectionData::GetPlainCorrectorFor2DegCorrectedMeasurement(
     QVDeviceID id, const std::string& model, uint16_t rev)
 {
-    return GetDerivedCorrector(*this, cachedPlainFor2Deg, Derived::kPlainFor2Deg, id, model, rev);
+    return GetDerivedCorrector(List::kCachedPlainFor2Deg, id, model, rev);
 }
 
 QVCorrector* QVCorrectionData::Get2DegCorrectorFor10DegCorrectedMeasurement(
     QVDeviceID id, const std::string& model, uint16_t rev)
 {
-    return GetDerivedCorrector(*this, cached2DegFor10Deg, Derived::k2DegFor10Deg, id, model, rev);
+    return GetDerivedCorrector(List::kCached2DegFor10Deg, id, model, rev);
 }
 
 QVCorrector* QVCorrectionData::GetPlainCorrectorFor10DegCorrectedMeasurement(
     QVDeviceID id, const std::string& model, uint16_t rev)
 {
-    return GetDerivedCorrector(*this, cachedPlainFor10Deg, Derived::kPlainFor10Deg, id, model,
-                               rev);
+    return GetDerivedCorrector(List::kCachedPlainFor10Deg, id, model, rev);
 }

@@ -1,6 +1,6 @@
 #include "correction/corrector.h"
 
-#include <tinvex.h>
+#include "correction/colour_math.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ inline MeasuredValue PlainCorrection(MeasuredValue& r)
         r.y = +0.0;
         return r;
     }
-    return Tinvex_XYZ2xy(r);
+    return TinvexChromaticityOf(r);
 }
 
 }  // namespace
@@ -109,5 +109,5 @@ MeasuredValue QVShiftCorrector::Correct(MeasuredValue in) const
     MeasuredValue r = PlainCorrection(in);
     r.x = r.x + shift_x;
     r.y = r.y + shift_y;
-    return Tinvex_Yxy2XZ(r);
+    return TinvexTristimulusOf(r);
 }

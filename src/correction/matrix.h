@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 
 // A value type of up to nine elements (every 3x3 and 3x1 matrix the
 // correctors use, and any other shape of that size), stored row by row inside
@@ -59,3 +60,6 @@ private:
     int16_t cols_;
     double elements_[kMaxElements];
 };
+
+// A copy holds elements of its own, and copying shares and allocates nothing.
+static_assert(std::is_trivially_copyable_v<Matrix>);

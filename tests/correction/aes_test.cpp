@@ -12,6 +12,12 @@
 
 #include "correction/aes.h"
 
+// A failure shows a result as its number.
+void PrintTo(AesCbcResult result, std::ostream* os)
+{
+    *os << static_cast<uint32_t>(result);
+}
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -54,6 +60,13 @@ Bytes OpenSslEncipher(const Bytes& plain, const Bytes& key, const Bytes& iv, boo
     out.resize(static_cast<std::size_t>(n + tail));
     return out;
 }
+
+// The results of AesCbcDecrypt, by their short names.
+constexpr AesCbcResult kDeciphered = AesCbcResult::kDeciphered;
+constexpr AesCbcResult kBadLength = AesCbcResult::kBadLength;
+constexpr AesCbcResult kBadKeyLength = AesCbcResult::kBadKeyLength;
+constexpr AesCbcResult kOutputTooSmall = AesCbcResult::kOutputTooSmall;
+constexpr AesCbcResult kBadPadding = AesCbcResult::kBadPadding;
 
 const Bytes kKey256 = Sequence(32, 0x40);
 const Bytes kIv = Sequence(16, 0xa0);
@@ -138,7 +151,7 @@ TEST(AesCbcTest, DeciphersSp80038aExample)
         "f69f2445df4f9b17ad2b417be66c3710");
     Bytes out(cipher.size());
     EXPECT_EQ(AesCbcDecrypt(cipher.data(), 64, key.data(), 32, iv.data(), out.data(), 64, nullptr),
-              0u);
+              kDeciphered);
     EXPECT_EQ(out, plain);
 }
 
@@ -149,7 +162,7 @@ TEST(AesCbcTest, OneBlockIsDecipheredBlockXorVector)
     Bytes out(16);
     EXPECT_EQ(AesCbcDecrypt(cipher.data(), 16, kKey256.data(), 32, kIv.data(), out.data(), 16,
                             nullptr),
-              0u);
+              kDeciphered);
     EXPECT_EQ(out, plain);
 
     // A null vector chains block 0 to nothing, as a vector of zeros does.
@@ -157,7 +170,7 @@ TEST(AesCbcTest, OneBlockIsDecipheredBlockXorVector)
     Bytes nullIvOut(48);
     EXPECT_EQ(AesCbcDecrypt(zeroIvCipher.data(), 48, kKey256.data(), 32, nullptr,
                             nullIvOut.data(), 48, nullptr),
-              0u);
+              kDeciphered);
     EXPECT_EQ(nullIvOut, Sequence(48, 3));
 }
 
@@ -169,7 +182,7 @@ TEST(AesCbcTest, VectorMayOverlapOutput)
     std::memcpy(out.data(), kIv.data(), 16);
     EXPECT_EQ(AesCbcDecrypt(cipher.data(), 32, kKey256.data(), 32, out.data(), out.data(), 32,
                             nullptr),
-              0u);
+              kDeciphered);
     EXPECT_EQ(out, plain);
 }
 
@@ -178,7 +191,7 @@ TEST(AesCbcTest, VectorMayOverlapOutput)
 struct PadCase {
     const char* id;
     Bytes lastBlock;
-    uint32_t code;
+    AesCbcResult code;
     uint32_t pad;  // the pad count stored, also on failure
 
     friend void PrintTo(const PadCase& c, std::ostream* os) { *os << c.id; }
@@ -215,7 +228,7 @@ TEST_P(AesPaddingTest, RemovesOnlyValidPadding)
     EXPECT_EQ(pad, c.pad);
     // Every block but the last is written whatever the padding.
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), Bytes(plain.begin(), plain.begin() + 16));
-    if (c.code == 0) {
+    if (c.code == kDeciphered) {
         const auto size = static_cast<std::ptrdiff_t>(32 - c.pad);
         EXPECT_EQ(Bytes(out.begin(), out.begin() + size), Bytes(plain.begin(), plain.begin() + size));
         EXPECT_EQ(Bytes(out.begin() + size, out.end()), Bytes(32 - size, 0xee));
@@ -226,14 +239,14 @@ TEST_P(AesPaddingTest, RemovesOnlyValidPadding)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AesPaddingTest,
-    testing::Values(PadCase{"pad1", Block(15, 0, 1), 0, 1},
-                    PadCase{"pad5", Block(11, 5, 5), 0, 5},
-                    PadCase{"pad16_whole_block", Bytes(16, 16), 0, 16},
-                    PadCase{"pad0_removes_nothing", Block(15, 0, 0), 0, 0},
-                    PadCase{"pad17", Bytes(16, 17), 4, 17},
-                    PadCase{"pad255", Block(15, 0, 0xff), 4, 0xff},
-                    PadCase{"pad5_one_byte_off", With(Block(11, 5, 5), 12, 4), 4, 5},
-                    PadCase{"pad16_first_byte_off", With(Bytes(16, 16), 0, 15), 4, 16}),
+    testing::Values(PadCase{"pad1", Block(15, 0, 1), kDeciphered, 1},
+                    PadCase{"pad5", Block(11, 5, 5), kDeciphered, 5},
+                    PadCase{"pad16_whole_block", Bytes(16, 16), kDeciphered, 16},
+                    PadCase{"pad0_removes_nothing", Block(15, 0, 0), kDeciphered, 0},
+                    PadCase{"pad17", Bytes(16, 17), kBadPadding, 17},
+                    PadCase{"pad255", Block(15, 0, 0xff), kBadPadding, 0xff},
+                    PadCase{"pad5_one_byte_off", With(Block(11, 5, 5), 12, 4), kBadPadding, 5},
+                    PadCase{"pad16_first_byte_off", With(Bytes(16, 16), 0, 15), kBadPadding, 16}),
     CaseName());
 
 TEST(AesCbcTest, OneBlockOfWholePaddingIsEmpty)
@@ -241,7 +254,8 @@ TEST(AesCbcTest, OneBlockOfWholePaddingIsEmpty)
     const Bytes cipher = OpenSslEncipher(Bytes(16, 16), kKey256, kIv, false);
     unsigned char out[1] = {0xee};
     uint32_t pad = 0;
-    EXPECT_EQ(AesCbcDecrypt(cipher.data(), 16, kKey256.data(), 32, kIv.data(), out, 0, &pad), 0u);
+    EXPECT_EQ(AesCbcDecrypt(cipher.data(), 16, kKey256.data(), 32, kIv.data(), out, 0, &pad),
+              kDeciphered);
     EXPECT_EQ(pad, 16u);
     EXPECT_EQ(out[0], 0xee);
 }
@@ -253,7 +267,7 @@ struct CheckCase {
     uint32_t keyLength;
     uint32_t capacity;
     bool withPad;
-    uint32_t code;
+    AesCbcResult code;
 
     friend void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.id; }
 };
@@ -276,15 +290,16 @@ TEST_P(AesCheckTest, RefusesBeforeWriting)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AesCheckTest,
-    testing::Values(CheckCase{"length17_before_key", 17, 40, 64, true, 1},
-                    CheckCase{"length1", 1, 32, 64, false, 1},
-                    CheckCase{"key40", 32, 40, 64, true, 2},
-                    CheckCase{"key0", 32, 0, 64, false, 2},
-                    CheckCase{"key16_capacity_short", 32, 16, 31, false, 3},
-                    CheckCase{"empty", 0, 32, 64, false, 3},
-                    CheckCase{"empty_with_pad", 0, 32, 64, true, 3},
-                    CheckCase{"capacity_below_length", 48, 32, 47, false, 3},
-                    CheckCase{"capacity_below_length_less_block", 48, 32, 31, true, 3}),
+    testing::Values(CheckCase{"length17_before_key", 17, 40, 64, true, kBadLength},
+                    CheckCase{"length1", 1, 32, 64, false, kBadLength},
+                    CheckCase{"key40", 32, 40, 64, true, kBadKeyLength},
+                    CheckCase{"key0", 32, 0, 64, false, kBadKeyLength},
+                    CheckCase{"key16_capacity_short", 32, 16, 31, false, kOutputTooSmall},
+                    CheckCase{"empty", 0, 32, 64, false, kOutputTooSmall},
+                    CheckCase{"empty_with_pad", 0, 32, 64, true, kOutputTooSmall},
+                    CheckCase{"capacity_below_length", 48, 32, 47, false, kOutputTooSmall},
+                    CheckCase{"capacity_below_length_less_block", 48, 32, 31, true,
+                              kOutputTooSmall}),
     CaseName());
 
 // A capacity of the length less 16 passes the first capacity test; only a
@@ -302,7 +317,7 @@ TEST(AesCbcTest, CapacityOfLengthLessBlockNeedsWholeBlockOfPadding)
         uint32_t pad = 0;
         EXPECT_EQ(AesCbcDecrypt(cipher.data(), 32, kKey256.data(), 32, kIv.data(), out.data(), 16,
                                 &pad),
-                  p == 16 ? 0u : 3u);
+                  p == 16 ? kDeciphered : kOutputTooSmall);
         EXPECT_EQ(pad, p);
         EXPECT_EQ(out, Bytes(plain.begin(), plain.begin() + 16));
     }

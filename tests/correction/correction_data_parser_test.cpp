@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "case_name.h"
-#include "correction_data_access.h"
-
 #include "correction/correction_data.h"
+#include "support/correctors.h"
 
 namespace {
 
-using Access = QVCorrectionDataAccess;
+using List = QVCorrectionData::List;
 
 const std::string kUuid = "3F92AF09-00AB-4CB6-80A2-C92DAD3493A2";
 const std::string kHeader =
@@ -44,8 +43,8 @@ struct Counts {
 
 Counts CountsOf(const QVCorrectionData& d)
 {
-    return {d.emission2DegCorrectors.size(), d.emission10DegCorrectors.size(),
-            d.paperWhite2DegCorrectors.size(), d.paperWhite10DegCorrectors.size()};
+    return {d.Contents(List::kEmission2Deg).size(), d.Contents(List::kEmission10Deg).size(),
+            d.Contents(List::kPaperWhite2Deg).size(), d.Contents(List::kPaperWhite10Deg).size()};
 }
 
 // Runs the three parse steps in order, as the load does; returns the message
@@ -54,9 +53,9 @@ std::string Parse(QVCorrectionData& d, const std::string& text)
 {
     std::stringstream stream(text);
     try {
-        Access::ParseMetaData(d, stream);
-        Access::ParseHeader(d, stream);
-        Access::ParseRows(d, stream);
+        d.ParseMetaData(stream);
+        d.ParseHeader(stream);
+        d.ParseRows(stream);
     } catch (const std::invalid_argument& e) {
         return e.what();
     }
@@ -78,10 +77,11 @@ class ParseTest : public testing::TestWithParam<ParseCase> {};
 TEST_P(ParseTest, ChecksAndBuilds)
 {
     const auto& c = GetParam();
-    auto d = Access::MakeUnloaded();
-    d->version = kUnset;
+    auto d = QVCorrectionData::MakeUnloaded();
+    std::stringstream earlier(kUuid + "," + kUnset + "\n");
+    d->ParseMetaData(earlier);
     EXPECT_EQ(Parse(*d, c.text), c.message);
-    EXPECT_EQ(d->version, c.version);
+    EXPECT_EQ(d->Version(), c.version);
     EXPECT_EQ(CountsOf(*d), c.counts);
 }
 
@@ -145,14 +145,15 @@ INSTANTIATE_TEST_SUITE_P(
 // m21 and m22 of the published correction, written as such files write them.
 TEST(ParseRowsTest, TakesEachFieldByPosition)
 {
-    auto d = Access::MakeUnloaded();
+    auto d = QVCorrectionData::MakeUnloaded();
     ASSERT_EQ(Parse(*d, kStart +
                             " QM-2710,SN-9,  3,2deg,-1,C05-018842,4294967295,RS1-000112,"
                             "0.86461,0.030195,0.012871,-0.069159,1.0244,0.017185,-1.0324e-002,"
                             "1.1396e-002,9.6486e-001\r\n"),
               "");
-    ASSERT_EQ(d->emission2DegCorrectors.size(), 1u);
-    const auto* c = dynamic_cast<const QVMatrixCorrector*>(d->emission2DegCorrectors[0]);
+    ASSERT_EQ(d->Contents(List::kEmission2Deg).size(), 1u);
+    const auto* c =
+        dynamic_cast<const QVMatrixCorrector*>(d->Contents(List::kEmission2Deg)[0].get());
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->model, " QM-2710");
     EXPECT_EQ(c->serial, "SN-9");
@@ -171,12 +172,13 @@ TEST(ParseRowsTest, TakesEachFieldByPosition)
 
 TEST(ParseRowsTest, PaperWhiteShiftsAreTheFirstTwoNumbers)
 {
-    auto d = Access::MakeUnloaded();
+    auto d = QVCorrectionData::MakeUnloaded();
     ASSERT_EQ(Parse(*d, kStart + "AL-24W,,2,pw2deg,12,C12,1,RS1,-2.5411e-003,0.0026164,"
                                  "7,8,9,10,11,12,13,paper white\n"),
               "");
-    ASSERT_EQ(d->paperWhite2DegCorrectors.size(), 1u);
-    const auto* c = dynamic_cast<const QVShiftCorrector*>(d->paperWhite2DegCorrectors[0]);
+    ASSERT_EQ(d->Contents(List::kPaperWhite2Deg).size(), 1u);
+    const auto* c =
+        dynamic_cast<const QVShiftCorrector*>(d->Contents(List::kPaperWhite2Deg)[0].get());
     ASSERT_NE(c, nullptr);
     EXPECT_DOUBLE_EQ(c->shift_x, -0.0025411);
     EXPECT_DOUBLE_EQ(c->shift_y, 0.0026164);
@@ -187,15 +189,16 @@ TEST(ParseRowsTest, PaperWhiteShiftsAreTheFirstTwoNumbers)
 
 TEST(ParseRowsTest, KeepsRowOrder)
 {
-    auto d = Access::MakeUnloaded();
+    auto d = QVCorrectionData::MakeUnloaded();
     ASSERT_EQ(Parse(*d, kStart + "A,,1,2deg,5,C,1,R,1,0,0,0,1,0,0,0,1\n" +
                             "B,,1,2deg,5,C,1,R,1,0,0,0,1,0,0,0,1\n" + Row("10deg") + "\n" +
                             "C,,1,2deg,5,C,1,R,1,0,0,0,1,0,0,0,1\n"),
               "");
-    ASSERT_EQ(d->emission2DegCorrectors.size(), 3u);
-    EXPECT_EQ(d->emission2DegCorrectors[0]->model, "A");
-    EXPECT_EQ(d->emission2DegCorrectors[1]->model, "B");
-    EXPECT_EQ(d->emission2DegCorrectors[2]->model, "C");
+    const QVCorrectionData::Correctors& list = d->Contents(List::kEmission2Deg);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]->model, "A");
+    EXPECT_EQ(list[1]->model, "B");
+    EXPECT_EQ(list[2]->model, "C");
 }
 
 std::vector<unsigned char> Bytes(const std::string& text)
@@ -205,23 +208,23 @@ std::vector<unsigned char> Bytes(const std::string& text)
 
 TEST(ParseTextTest, StopsAtTheFirstNul)
 {
-    auto d = Access::MakeUnloaded();
+    auto d = QVCorrectionData::MakeUnloaded();
     std::string text = kStart + Row("2deg") + "\n";
     text += '\0';
     text += Row("2deg") + "\n";
-    EXPECT_TRUE(Access::ParseText(*d, Bytes(text)));
+    EXPECT_TRUE(d->ParseText(Bytes(text)));
     EXPECT_EQ(CountsOf(*d), (Counts{1, 0, 0, 0}));
 }
 
 TEST(ParseTextTest, ReportsAFailedCheckAsFalse)
 {
-    auto d = Access::MakeUnloaded();
-    EXPECT_FALSE(Access::ParseText(*d, Bytes(kMeta + "model\n" + Row("2deg") + "\n")));
-    EXPECT_EQ(d->version, "v1");
+    auto d = QVCorrectionData::MakeUnloaded();
+    EXPECT_FALSE(d->ParseText(Bytes(kMeta + "model\n" + Row("2deg") + "\n")));
+    EXPECT_EQ(d->Version(), "v1");
     EXPECT_EQ(CountsOf(*d), (Counts{0, 0, 0, 0}));
     std::string nul_in_header = kMeta + kHeader;
     nul_in_header[kMeta.size() + 3] = '\0';
-    EXPECT_FALSE(Access::ParseText(*d, Bytes(nul_in_header + "\n")));
+    EXPECT_FALSE(d->ParseText(Bytes(nul_in_header + "\n")));
 }
 
 // A row of millions of empty fields needs many times its size in memory.
@@ -233,10 +236,8 @@ TEST(ParseTextTest, RunningOutOfMemoryRefusesTheSourceAndLeavesNothing)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address space cannot be capped under AddressSanitizer";
 #else
-    auto d = Access::MakeUnloaded();
-    d->emission2DegCorrectors.push_back(
-        new QVMatrixCorrector(QVDeviceID(1), "", QVDeviceID(2), "", "kept", "", 1, 1, 0, 0, 0,
-                              1, 0, 0, 0, 1));
+    auto d = QVCorrectionData::MakeUnloaded();
+    d->Append(List::kEmission2Deg, MakeMatrixCorrector(1, "kept", 1, {1, 0, 0, 0, 1, 0, 0, 0, 1}));
     const std::string text =
         kStart + Row("2deg") + "\n" + Row("pw2deg") + "\n" + std::string(16 << 20, ',') + "\n";
     const auto bytes = Bytes(text);
@@ -246,12 +247,12 @@ TEST(ParseTextTest, RunningOutOfMemoryRefusesTheSourceAndLeavesNothing)
     rlimit capped = before;
     capped.rlim_cur = 192ull << 20;  // that row takes 256 MiB as views, 512 as strings
     ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
-    const bool parsed = Access::ParseText(*d, bytes);
+    const bool parsed = d->ParseText(bytes);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
 
     EXPECT_FALSE(parsed);
     EXPECT_EQ(CountsOf(*d), (Counts{1, 0, 0, 0}));
-    EXPECT_EQ(d->emission2DegCorrectors[0]->model, "kept");
+    EXPECT_EQ(d->Contents(List::kEmission2Deg)[0]->model, "kept");
 #endif
 }
 

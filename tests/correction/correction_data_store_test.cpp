@@ -11,14 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "correction_data_access.h"
-
 #include "correction/correction_data.h"
 #include "correction/embedded_correction_data.h"
 
 namespace {
 
-using Access = QVCorrectionDataAccess;
+using List = QVCorrectionData::List;
 using Bytes = std::vector<unsigned char>;
 namespace fs = std::filesystem;
 
@@ -47,26 +45,26 @@ protected:
 
 TEST(StoreTest, TheBuiltInBlockIsTheEncipheredSample)
 {
-    const Bytes block = Access::ReadSource("embedded:");
+    const Bytes block = QVCorrectionData::ReadSource("embedded:");
     EXPECT_EQ(block, ReadFile(QV_SAMPLE_CORRECTION_DATA));
     EXPECT_EQ(block.size(), EmbeddedCorrectionDataSize);
     EXPECT_EQ(block.size() % 16, 0u);
-    EXPECT_EQ(Access::ReadSource(""), block);
+    EXPECT_EQ(QVCorrectionData::ReadSource(""), block);
 }
 
 TEST(StoreTest, LoadsTheSampleFromTheBlockAndFromAFile)
 {
     for (const std::string& source : {std::string("embedded:"),
                                      std::string(QV_SAMPLE_CORRECTION_DATA)}) {
-        auto d = Access::MakeUnloaded();
-        EXPECT_TRUE(Access::LoadFrom(*d, source)) << source;
-        EXPECT_EQ(d->version, "1.0.0-sample");
-        EXPECT_EQ(d->emission2DegCorrectors.size(), 24u);
-        EXPECT_EQ(d->emission10DegCorrectors.size(), 24u);
-        EXPECT_EQ(d->paperWhite2DegCorrectors.size(), 5u);
-        EXPECT_EQ(d->paperWhite10DegCorrectors.size(), 5u);
-        // LoadFrom leaves source to Load.
-        EXPECT_EQ(d->source, "");
+        auto d = QVCorrectionData::MakeUnloaded();
+        EXPECT_TRUE(d->LoadFrom(source)) << source;
+        EXPECT_EQ(d->Version(), "1.0.0-sample");
+        EXPECT_EQ(d->Contents(List::kEmission2Deg).size(), 24u);
+        EXPECT_EQ(d->Contents(List::kEmission10Deg).size(), 24u);
+        EXPECT_EQ(d->Contents(List::kPaperWhite2Deg).size(), 5u);
+        EXPECT_EQ(d->Contents(List::kPaperWhite10Deg).size(), 5u);
+        // LoadFrom leaves the source to the load of the instance.
+        EXPECT_EQ(d->Source(), "");
     }
 }
 
@@ -74,11 +72,11 @@ TEST(StoreTest, LoadsTheSampleFromTheBlockAndFromAFile)
 // that every derived corrector of the sample can be built.
 TEST(StoreTest, SampleMatricesAreInvertible)
 {
-    auto d = Access::MakeUnloaded();
-    ASSERT_TRUE(Access::LoadFrom(*d, "embedded:"));
-    for (const auto* list : {&d->emission2DegCorrectors, &d->emission10DegCorrectors})
-        for (const QVCorrector* c : *list) {
-            const auto* m = dynamic_cast<const QVMatrixCorrector*>(c);
+    auto d = QVCorrectionData::MakeUnloaded();
+    ASSERT_TRUE(d->LoadFrom("embedded:"));
+    for (List list : {List::kEmission2Deg, List::kEmission10Deg})
+        for (const auto& c : d->Contents(list)) {
+            const auto* m = dynamic_cast<const QVMatrixCorrector*>(c.get());
             ASSERT_NE(m, nullptr);
             EXPECT_TRUE(m->GetMatrix().Inverse().has_value()) << c->model << " rev " << c->rev;
         }
@@ -92,10 +90,10 @@ TEST(StoreTest, RefusesBytesThatDoNotDecipher)
     first_block_changed[0] ^= 0x01;                       // garbles the UUID
     for (const Bytes& bytes : {Bytes(15, 0x41), Bytes(16, 0), Bytes(sample.begin(), sample.end() - 1),
                                cut, first_block_changed}) {
-        auto d = Access::MakeUnloaded();
-        EXPECT_FALSE(Access::LoadFromCiphertext(*d, bytes)) << bytes.size() << " bytes";
-        EXPECT_TRUE(d->emission2DegCorrectors.empty());
-        EXPECT_EQ(d->version, "");
+        auto d = QVCorrectionData::MakeUnloaded();
+        EXPECT_FALSE(d->LoadFromCiphertext(bytes)) << bytes.size() << " bytes";
+        EXPECT_TRUE(d->Contents(List::kEmission2Deg).empty());
+        EXPECT_EQ(d->Version(), "");
     }
 }
 
@@ -104,29 +102,29 @@ TEST_F(StoreFiles, ReadSourceReadsAFileWhole)
     const Bytes bytes = {0, 1, 2, '\r', '\n', 0xFF, 0};
     std::ofstream(Path("data"), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    EXPECT_EQ(Access::ReadSource(Path("data")), bytes);
+    EXPECT_EQ(QVCorrectionData::ReadSource(Path("data")), bytes);
 }
 
 TEST_F(StoreFiles, ReadSourceFindsNothingToRead)
 {
     std::ofstream(Path("empty"));
-    EXPECT_TRUE(Access::ReadSource(Path("empty")).empty());
-    EXPECT_TRUE(Access::ReadSource(Path("missing")).empty());
+    EXPECT_TRUE(QVCorrectionData::ReadSource(Path("empty")).empty());
+    EXPECT_TRUE(QVCorrectionData::ReadSource(Path("missing")).empty());
     // A directory opens as a stream on Linux; it is no source.
-    EXPECT_TRUE(Access::ReadSource(dir_.string()).empty());
-    EXPECT_TRUE(Access::ReadSource(dir_.string() + "/").empty());
+    EXPECT_TRUE(QVCorrectionData::ReadSource(dir_.string()).empty());
+    EXPECT_TRUE(QVCorrectionData::ReadSource(dir_.string() + "/").empty());
     // Opening a FIFO would wait for a writer: it is no source either.
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
-    EXPECT_TRUE(Access::ReadSource(Path("fifo")).empty());
+    EXPECT_TRUE(QVCorrectionData::ReadSource(Path("fifo")).empty());
 }
 
 TEST_F(StoreFiles, ReadSourceRefusesFilesOverTheBound)
 {
     std::ofstream(Path("at_bound"));
     fs::resize_file(Path("at_bound"), kMaxCorrectionDataSize);  // sparse
-    EXPECT_EQ(Access::ReadSource(Path("at_bound")).size(), kMaxCorrectionDataSize);
+    EXPECT_EQ(QVCorrectionData::ReadSource(Path("at_bound")).size(), kMaxCorrectionDataSize);
     fs::resize_file(Path("at_bound"), kMaxCorrectionDataSize + 1);
-    EXPECT_TRUE(Access::ReadSource(Path("at_bound")).empty());
+    EXPECT_TRUE(QVCorrectionData::ReadSource(Path("at_bound")).empty());
 }
 
 TEST(StoreTest, MakeCorrectionDataPathAppendsTheFileName)
@@ -134,13 +132,6 @@ TEST(StoreTest, MakeCorrectionDataPathAppendsTheFileName)
     EXPECT_EQ(MakeCorrectionDataPath("/opt/host"), "/opt/host/correction_data");
     EXPECT_EQ(MakeCorrectionDataPath(""), "/correction_data");
     EXPECT_EQ(MakeCorrectionDataPath("C:\\host"), "C:\\host/correction_data");
-}
-
-TEST(StoreTest, DeleteCorrectorsPassesOverNull)
-{
-    std::vector<QVCorrector*> list = {
-        nullptr, new QVCorrector(QVDeviceID{}, "", QVDeviceID{}, "", "m", "", 1), nullptr};
-    DeleteCorrectors(list.begin(), list.end());
 }
 
 }  // namespace

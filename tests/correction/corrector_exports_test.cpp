@@ -1,19 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "correction/corrector.h"
+#include "support/matrix_elements.h"
+#include "support/measured_value.h"
+#include "support/record_bytes.h"
 
 namespace {
-
-MeasuredValue Filled(double value)
-{
-    MeasuredValue v;
-    double* fields = &v.lead[0];
-    for (int i = 0; i < 18; ++i)
-        fields[i] = value + i;
-    return v;
-}
 
 const QVMatrixCorrector kMatrix(QVDeviceID(5), "", QVDeviceID(1), "", "m", "", 1, 0.9, 0.1, 0,
                                 0, 1.1, 0, 0.01, 0, 0.95);
@@ -40,25 +32,24 @@ TEST(CorrectorExports, CorrectInPlaceEqualsCorrectIntoAnotherRecord)
         ASSERT_EQ(QVCorrectMeasuredValue(Handle(*c), &in, &out), QVSuccess);
         MeasuredValue same = in;
         ASSERT_EQ(QVCorrectMeasuredValue(Handle(*c), &same, &same), QVSuccess);
-        EXPECT_EQ(std::memcmp(&same, &out, sizeof out), 0);
+        EXPECT_TRUE(SameBytes(same, out));
     }
 }
 
 TEST(CorrectorExports, NullPointersWriteNothing)
 {
     const MeasuredValue in = Filled(1);
-    MeasuredValue out = Filled(7);
-    const MeasuredValue before = out;
+    MeasuredValue out = Marked<MeasuredValue>();
     EXPECT_EQ(QVCorrectMeasuredValue(nullptr, &in, &out), QVErrorNullPointer);
     EXPECT_EQ(QVCorrectMeasuredValue(Handle(kPlain), nullptr, &out), QVErrorNullPointer);
     EXPECT_EQ(QVCorrectMeasuredValue(Handle(kPlain), &in, nullptr), QVErrorNullPointer);
-    EXPECT_EQ(std::memcmp(&out, &before, sizeof out), 0);
+    EXPECT_TRUE(IsMarked(out));
 
-    double x = 0;
+    double x = Marked<double>();
     EXPECT_EQ(QVGetMatrix(Handle(kMatrix), nullptr), 0);
     EXPECT_EQ(QVGetShift(Handle(kShift), nullptr, &x), 0);
     EXPECT_EQ(QVGetShift(Handle(kShift), &x, nullptr), 0);
-    EXPECT_EQ(x, 0);
+    EXPECT_TRUE(IsMarked(x));
 }
 
 TEST(CorrectorExports, PlainCorrectionOfZerosKeepsTheOtherFields)
@@ -71,22 +62,17 @@ TEST(CorrectorExports, PlainCorrectionOfZerosKeepsTheOtherFields)
     EXPECT_EQ(out.y, 0.0);
     MeasuredValue expected = in;
     expected.x = expected.y = 0;
-    EXPECT_EQ(std::memcmp(&out, &expected, sizeof out), 0);
+    EXPECT_TRUE(SameBytes(out, expected));
 }
 
 TEST(CorrectorExports, GetMatrixOnlyForMatrixCorrectors)
 {
-    double m[9];
-    ASSERT_EQ(QVGetMatrix(Handle(kMatrix), m), 1);
-    const double expected[9] = {0.9, 0.1, 0, 0, 1.1, 0, 0.01, 0, 0.95};
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(m[i], expected[i]) << i;
+    EXPECT_EQ(ElementsOf(Handle(kMatrix)), (Elements{0.9, 0.1, 0, 0, 1.1, 0, 0.01, 0, 0.95}));
 
     for (QVCorrector* c : {Handle(kPlain), Handle(kShift), static_cast<QVCorrector*>(nullptr)}) {
-        double untouched[9] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
-        EXPECT_EQ(QVGetMatrix(c, untouched), 0);
-        for (int i = 0; i < 9; ++i)
-            EXPECT_EQ(untouched[i], i + 1);
+        Elements untouched = Marked<Elements>();
+        EXPECT_EQ(QVGetMatrix(c, untouched.data()), 0);
+        EXPECT_TRUE(IsMarked(untouched));
     }
 }
 
@@ -98,10 +84,10 @@ TEST(CorrectorExports, GetShiftOnlyForShiftCorrectors)
     EXPECT_EQ(y, -0.003);
 
     for (QVCorrector* c : {Handle(kPlain), Handle(kMatrix), static_cast<QVCorrector*>(nullptr)}) {
-        x = 5, y = 6;
+        x = y = Marked<double>();
         EXPECT_EQ(QVGetShift(c, &x, &y), 0);
-        EXPECT_EQ(x, 5);
-        EXPECT_EQ(y, 6);
+        EXPECT_TRUE(IsMarked(x));
+        EXPECT_TRUE(IsMarked(y));
     }
 }
 

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <limits>
+#include <memory>
 
+#include "correction/colour_math.h"
 #include "correction/corrector.h"
+#include "support/correctors.h"
+#include "support/measured_value.h"
+#include "support/record_bytes.h"
 #include "tinvex_spy.h"
-
-#include <tinvex.h>
 
 namespace {
 
@@ -15,37 +17,14 @@ using tinvex_spy::Function;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-MeasuredValue Measured(double X, double Y, double Z)
-{
-    MeasuredValue v;
-    for (int i = 0; i < 7; ++i)
-        v.lead[i] = 100.0 + i;
-    for (int i = 0; i < 6; ++i)
-        v.trail[i] = 200.0 + i;
-    v.X = X;
-    v.Y = Y;
-    v.Z = Z;
-    v.x = -9.0;
-    v.y = -9.0;
-    return v;
-}
-
-void ExpectCarriedThrough(const MeasuredValue& out, const MeasuredValue& in)
-{
-    EXPECT_EQ(std::memcmp(out.lead, in.lead, sizeof in.lead), 0);
-    EXPECT_EQ(std::memcmp(out.trail, in.trail, sizeof in.trail), 0);
-}
-
 QVCorrector Plain()
 {
     return QVCorrector(QVDeviceID{}, "", QVDeviceID{}, "", "", "", 0);
 }
 
-QVMatrixCorrector WithMatrix(double m00, double m01, double m02, double m10, double m11,
-                             double m12, double m20, double m21, double m22)
+std::unique_ptr<QVMatrixCorrector> WithMatrix(const Elements& m)
 {
-    return QVMatrixCorrector(QVDeviceID(5), "s", QVDeviceID(1), "r", "model", "serial", 2, m00,
-                             m01, m02, m10, m11, m12, m20, m21, m22);
+    return MakeMatrixCorrector(5, "model", 2, m);
 }
 
 class CorrectorTest : public testing::Test {
@@ -65,7 +44,7 @@ TEST_F(CorrectorTest, PlainCorrectionClampsThenComputesTheChromaticity)
     EXPECT_EQ(call.argument.Z, 3.0);
     EXPECT_EQ(out.x, 0.0);
     EXPECT_EQ(out.y, 0.4);
-    ExpectCarriedThrough(out, in);
+    EXPECT_TRUE(SameCarriedFields(out, in));
 }
 
 TEST_F(CorrectorTest, PlainCorrectionOfZerosSkipsTheColourMath)
@@ -86,7 +65,7 @@ TEST_F(CorrectorTest, PlainCorrectionOfZerosSkipsTheColourMath)
         EXPECT_FALSE(std::signbit(out.y));
         EXPECT_EQ(out.y, 0.0);
         EXPECT_EQ(out.X, 0.0);
-        ExpectCarriedThrough(out, c.in);
+        EXPECT_TRUE(SameCarriedFields(out, c.in));
     }
     // -0.0 does not compare less than zero, so it is not replaced.
     EXPECT_TRUE(std::signbit(Plain().Correct(Measured(-0.0, 0.0, 0.0)).X));
@@ -102,20 +81,20 @@ TEST_F(CorrectorTest, PlainCorrectionPassesNaNOn)
 
 TEST_F(CorrectorTest, IdentityMatrixMatchesThePlainCorrectorButForNegativeZero)
 {
-    const auto identity = WithMatrix(1, 0, 0, 0, 1, 0, 0, 0, 1);
+    const auto identity = WithMatrix({1, 0, 0, 0, 1, 0, 0, 0, 1});
     const MeasuredValue in = Measured(0.3, 0.5, 0.2);
-    const MeasuredValue a = identity.Correct(in);
+    const MeasuredValue a = identity->Correct(in);
     const MeasuredValue b = Plain().Correct(in);
-    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
+    EXPECT_TRUE(SameBytes(a, b));
 
-    const MeasuredValue z = identity.Correct(Measured(-0.0, 1, 1));
+    const MeasuredValue z = identity->Correct(Measured(-0.0, 1, 1));
     EXPECT_FALSE(std::signbit(z.X));
 }
 
 TEST_F(CorrectorTest, MatrixCorrectionSumsInRowOrderAndClamps)
 {
-    const auto m = WithMatrix(1, -2, 0, 0.5, 0.25, 0, 1e16, 1, -1e16);
-    const MeasuredValue out = m.Correct(Measured(1, 1, 1));
+    const auto m = WithMatrix({1, -2, 0, 0.5, 0.25, 0, 1e16, 1, -1e16});
+    const MeasuredValue out = m->Correct(Measured(1, 1, 1));
     ASSERT_EQ(tinvex_spy::Calls().size(), 1u);
     const auto& arg = tinvex_spy::Calls()[0].argument;
     EXPECT_EQ(arg.X, 0.0);   // 1 - 2 clamped
@@ -126,8 +105,8 @@ TEST_F(CorrectorTest, MatrixCorrectionSumsInRowOrderAndClamps)
 
 TEST_F(CorrectorTest, ZeroMatrixGivesZerosWithoutTheColourMath)
 {
-    const auto zero = WithMatrix(0, 0, 0, 0, 0, 0, 0, 0, 0);
-    const MeasuredValue out = zero.Correct(Measured(3, 4, 5));
+    const auto zero = WithMatrix({0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const MeasuredValue out = zero->Correct(Measured(3, 4, 5));
     EXPECT_TRUE(tinvex_spy::Calls().empty());
     EXPECT_EQ(out.X, 0.0);
     EXPECT_EQ(out.Y, 0.0);
@@ -150,7 +129,7 @@ TEST_F(CorrectorTest, ShiftCorrectorShiftsThenRecomputesXZ)
     EXPECT_EQ(arg.Y, 0.5);
     EXPECT_DOUBLE_EQ(out.X, 0.253 * 0.5 / 0.498);
     EXPECT_DOUBLE_EQ(out.Z, (1 - 0.253 - 0.498) * 0.5 / 0.498);
-    ExpectCarriedThrough(out, in);
+    EXPECT_TRUE(SameCarriedFields(out, in));
 }
 
 TEST_F(CorrectorTest, ShiftCorrectorHandsZerosOnUnchecked)
@@ -170,17 +149,17 @@ TEST_F(CorrectorTest, ShiftCorrectorWithoutShiftIsYxy2XZOfThePlainCorrection)
     const QVShiftCorrector pw(QVDeviceID(5), "", QVDeviceID(1), "", "m", "", 1, 0.0, 0.0);
     const MeasuredValue in = Measured(0.2, 0.3, 0.4);
     const MeasuredValue out = pw.Correct(in);
-    const MeasuredValue expected = Tinvex_Yxy2XZ(Plain().Correct(in));
-    EXPECT_EQ(std::memcmp(&out, &expected, sizeof out), 0);
+    const MeasuredValue expected = TinvexTristimulusOf(Plain().Correct(in));
+    EXPECT_TRUE(SameBytes(out, expected));
 }
 
 TEST(Corrector, KeepsItsIdentificationAndMatrix)
 {
-    const auto m = WithMatrix(1, 2, 3, 4, 5, 6, 7, 8, 9);
-    EXPECT_EQ(m.sensor_id, QVDeviceID(5));
-    EXPECT_EQ(m.GetModel(), "model");
-    EXPECT_EQ(m.rev, 2);
-    const Matrix copy = m.GetMatrix();
+    const auto m = WithMatrix({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    EXPECT_EQ(m->sensor_id, QVDeviceID(5));
+    EXPECT_EQ(m->GetModel(), "model");
+    EXPECT_EQ(m->rev, 2);
+    const Matrix copy = m->GetMatrix();
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(copy(i, j), 3 * i + j + 1);

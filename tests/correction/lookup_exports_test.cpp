@@ -11,10 +11,10 @@
 #include <qvcorrector.h>
 
 #include "case_name.h"
+#include "support/matrix_elements.h"
+#include "support/measured_value.h"
 
 namespace {
-
-using Elements = std::array<double, 9>;
 
 // The matrices of the "Pair" rows: M2 (revision 3) and M10 (revision 2).
 constexpr Elements kM2 = {0.86461,   0.030195, 0.012871, -0.069159, 1.0244,
@@ -39,13 +39,6 @@ double Tag(QVCorrector* c)
 {
     double m[9] = {};
     return QVGetMatrix(c, m) == 1 ? m[0] : 0.0;
-}
-
-Elements ElementsOf(QVCorrector* c)
-{
-    Elements e{};
-    EXPECT_EQ(QVGetMatrix(c, e.data()), 1);
-    return e;
 }
 
 // Row-by-row 3x3 arithmetic, written out independently of the library:
@@ -265,10 +258,7 @@ TEST_P(DerivedTest, CorrectingOnRecoversTheOtherCorrection)
     for (const auto& xyz : {std::array<double, 3>{0.4, 0.35, 0.3},
                             std::array<double, 3>{95.0, 100.0, 108.9},
                             std::array<double, 3>{12.5, 3.25, 40.0}}) {
-        MeasuredValue raw{};
-        raw.X = xyz[0];
-        raw.Y = xyz[1];
-        raw.Z = xyz[2];
+        const MeasuredValue raw = Measured(xyz[0], xyz[1], xyz[2]);
         MeasuredValue corrected, carried, expected;
         ASSERT_EQ(QVCorrectMeasuredValue(corrector(c.from), &raw, &corrected), QVSuccess);
         ASSERT_EQ(QVCorrectMeasuredValue(derived, &corrected, &carried), QVSuccess);

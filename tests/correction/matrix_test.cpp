@@ -111,21 +111,6 @@ TEST(Matrix, MultiplySumsFromPositiveZeroInOrder)
     EXPECT_EQ(s(0, 0), 0.0);
 }
 
-TEST(Matrix, CopiesOwnTheirElements)
-{
-    auto source = std::make_unique<Matrix>(Make(2, 2, {1, 2, 3, 4}));
-    Matrix copy(*source);
-    Matrix assigned(1, 1);
-    assigned = *source;
-    (*source)(0, 0) = 99;
-    source.reset();
-    ExpectEqual(copy, Make(2, 2, {1, 2, 3, 4}));
-    ExpectEqual(assigned, Make(2, 2, {1, 2, 3, 4}));
-
-    assigned = assigned;
-    ExpectEqual(assigned, Make(2, 2, {1, 2, 3, 4}));
-}
-
 TEST(Matrix, HoldsAtMostNineElements)
 {
     EXPECT_NO_THROW(Matrix(1, 9));

@@ -13,7 +13,7 @@ std::vector<Call>& Log()
     return calls;
 }
 
-using Conversion = MeasuredValue (*)(MeasuredValue);
+using Conversion = TinvexValue (*)(TinvexValue);
 
 // The real functions, from libtinvex itself: the program's own definitions
 // hide them from the ordinary look-up.
@@ -34,14 +34,14 @@ void Reset() { Log().clear(); }
 
 }  // namespace tinvex_spy
 
-extern "C" MeasuredValue Tinvex_XYZ2xy(MeasuredValue value)
+extern "C" TinvexValue Tinvex_XYZ2xy(TinvexValue value)
 {
     static const auto real = tinvex_spy::Real("Tinvex_XYZ2xy");
     tinvex_spy::Log().push_back({tinvex_spy::Function::XYZ2xy, value});
     return real(value);
 }
 
-extern "C" MeasuredValue Tinvex_Yxy2XZ(MeasuredValue value)
+extern "C" TinvexValue Tinvex_Yxy2XZ(TinvexValue value)
 {
     static const auto real = tinvex_spy::Real("Tinvex_Yxy2XZ");
     tinvex_spy::Log().push_back({tinvex_spy::Function::Yxy2XZ, value});

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include <qvcorrector.h>
+#include <tinvex.h>
 
 namespace tinvex_spy {
 
@@ -11,7 +11,7 @@ enum class Function { XYZ2xy, Yxy2XZ };
 
 struct Call {
     Function function;
-    MeasuredValue argument;
+    TinvexValue argument;
 };
 
 // The calls since the last Reset, in order.

@@ -2,28 +2,22 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "foundation/from_string.h"
 #include "foundation/from_string_fast.h"
+#include "support/record_bytes.h"
 
 namespace {
-
-template <class T>
-bool SameBits(T a, T b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
 
 template <class T>
 void ExpectSameAsFromString(const std::string& text)
 {
     const T slow = FromString<T>(text);
     const T fast = FromStringFast<T>(text);
-    EXPECT_TRUE(SameBits(slow, fast)) << "\"" << text << "\": FromString " << +slow
+    EXPECT_TRUE(SameBytes(slow, fast)) << "\"" << text << "\": FromString " << +slow
                                       << ", FromStringFast " << +fast;
 }
 
