@@ -13,10 +13,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ratio.h"
@@ -139,16 +141,18 @@ void BM_FirstLoadOpenSsl(benchmark::State& state)
     });
 }
 
-// The load as a process's first: each iteration starts first_load, which
-// loads the source once and prints the nanoseconds it took. Starting the
-// process is not timed; its first touches of memory, code and the number
-// reader's stream are.
+// The load as a process's first: each iteration starts first_load (built
+// beside this program), which loads the source once and prints the
+// nanoseconds it took. Starting the process is not timed; its first touches
+// of memory, code and the number reader's stream are.
 void BM_FirstLoadFreshProcess(benchmark::State& state)
 {
-    const std::string path = SourcePath();
-    char program[] = QV_FIRST_LOAD_PROGRAM;
-    std::string source = path;
-    char* argv[] = {program, source.data(), nullptr};
+    std::string source = SourcePath();
+    std::error_code error;
+    std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "first_load")
+            .string();
+    char* argv[] = {program.data(), source.data(), nullptr};
     for (auto _ : state) {
         int out[2];
         if (::pipe(out) != 0) {
@@ -160,7 +164,7 @@ void BM_FirstLoadFreshProcess(benchmark::State& state)
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         pid_t child = 0;
-        const int spawned = posix_spawn(&child, program, &actions, nullptr, argv, environ);
+        const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         std::string printed;
