@@ -111,13 +111,13 @@ inline uint16_t InvSBoxPair(uint32_t b)
 }
 
 // InvShiftRows then InvSubBytes: row r moves r columns to the right, so row
-// r of result column c is the entry of row r of column c - r (mod 4),
-// written out for each of the 16 bytes so that the lookups need no loop
-// unrolling from the optimiser. A
+// r of result column c is the entry of row r of column c - r (mod 4). A
 // 16-bit load goes from memory into a half of the state directly, where a
 // byte would have to pass through a general register; so the entries of
 // rows 0 and 2 (the low bytes of the halves) are gathered in one state, and
-// those of rows 1 and 3 in another that is then shifted up by 8 bits.
+// those of rows 1 and 3 in another that is then shifted up by 8 bits. The 16
+// lookups are written out, so that no loop is left for the optimiser to
+// unroll.
 [[gnu::always_inline]] inline Columns InvShiftSub(Columns s)
 {
     const uint32_t a0 = s[0], a1 = s[1], a2 = s[2], a3 = s[3];
@@ -146,6 +146,7 @@ inline uint16_t InvSBoxPair(uint32_t b)
 // bytes in memory order are the four column words.
 inline Columns LoadColumns(const unsigned char* p)
 {
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "row 0 must be the low byte");
     Columns s;
     std::memcpy(&s, p, sizeof s);
     return s;
