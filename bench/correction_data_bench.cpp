@@ -1,20 +1,24 @@
 // The whole first load of a 70,560-byte correction-data source (read,
 // decipher, parse) beside its budget of 1 ms and beside the same load with
-// OpenSSL's EVP deciphering in place of the library's cipher; and the three
-// steps alone.
+// OpenSSL's EVP deciphering in place of the library's cipher; the first load
+// in a fresh process; and the three steps alone.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "correction/aes.h"
@@ -135,6 +139,48 @@ void BM_FirstLoadOpenSsl(benchmark::State& state)
     });
 }
 
+// The load as a process's first: each iteration starts first_load (built
+// beside this program), which loads the source once and prints the
+// nanoseconds it took. Starting the process is not timed; its first touches
+// of memory, code and the number reader's stream are.
+void BM_FirstLoadFreshProcess(benchmark::State& state)
+{
+    std::string source = SourcePath();
+    std::error_code error;
+    std::string program =
+        (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / "first_load")
+            .string();
+    char* argv[] = {program.data(), source.data(), nullptr};
+    for (auto _ : state) {
+        int out[2];
+        if (::pipe(out) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        pid_t child = 0;
+        const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string printed;
+        char buffer[64];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            printed.append(buffer, static_cast<size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        if (spawned != 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) != 0 || printed.empty()) {
+            state.SkipWithError("first_load failed");
+            return;
+        }
+        state.SetIterationTime(std::stod(printed) * 1e-9);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kSourceSize));
+}
+
 void BM_ReadSource(benchmark::State& state)
 {
     const std::string path = SourcePath();
@@ -167,6 +213,7 @@ void BM_Budget(benchmark::State& state)
 BENCHMARK(BM_FirstLoad)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Budget)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FirstLoadOpenSsl)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstLoadFreshProcess)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadSource)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Decipher)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Parse)->Unit(benchmark::kMicrosecond);

@@ -56,21 +56,6 @@ constexpr unsigned char kInvSBox[256 + 1] = {
     0x00,
 };
 
-// Byte i of a block is row i mod 4 of column i div 4; row r of a column sits
-// in bits 8r to 8r + 7 of its word.
-inline uint32_t LoadColumn(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-inline void StoreColumn(uint32_t w, unsigned char* p)
-{
-    p[0] = static_cast<unsigned char>(w);
-    p[1] = static_cast<unsigned char>(w >> 8);
-    p[2] = static_cast<unsigned char>(w >> 16);
-    p[3] = static_cast<unsigned char>(w >> 24);
-}
-
 // The four column words of a state side by side, so that xtime and
 // InvMixColumns work on all four columns at once; the same 16 bytes seen as
 // bytes, and as 16-bit halves of the column words.
@@ -92,7 +77,7 @@ inline Columns RotateRight16(Columns w)
 //   xtime(b) = (b << 1) XOR (0x1B if bit 7 of b was set).
 // b + b is the shift within each byte; a byte whose bit 7 is set is negative
 // as a signed byte, and comparing it with zero gives it a mask of all ones.
-inline Columns XTime(Columns w)
+[[gnu::always_inline]] inline Columns XTime(Columns w)
 {
     const StateBytes b = reinterpret_cast<StateBytes>(w);
     const StateBytes high = reinterpret_cast<StateBytes>(
@@ -108,7 +93,7 @@ inline Columns XTime(Columns w)
 //   out[r] = 02*(b[r] + b[r+1]) + b[r+1] + b[r+2] + b[r+3]  (one xtime)
 // which takes three xtimes in all. Rotating a column word right by 8k brings
 // row r + k to row r.
-inline Columns InvMixColumns(Columns a)
+[[gnu::always_inline]] inline Columns InvMixColumns(Columns a)
 {
     const Columns b = a ^ XTime(XTime(a ^ RotateRight16(a)));
     const Columns next = RotateRight8(b);
@@ -132,36 +117,54 @@ inline uint16_t InvSBoxPair(uint32_t b)
 // 16-bit load goes from memory into a half of the state directly, where a
 // byte would have to pass through a general register; so the entries of
 // rows 0 and 2 (the low bytes of the halves) are gathered in one state, and
-// those of rows 1 and 3 in another that is then shifted up by 8 bits.
-inline Columns InvShiftSub(Columns s)
+// those of rows 1 and 3 in another that is then shifted up by 8 bits. The 16
+// lookups are written out, so that no loop is left for the optimiser to
+// unroll.
+[[gnu::always_inline]] inline Columns InvShiftSub(Columns s)
 {
-    const uint32_t a[4] = {s[0], s[1], s[2], s[3]};
+    const uint32_t a0 = s[0], a1 = s[1], a2 = s[2], a3 = s[3];
     StateHalves rows02, rows13;
-    for (int c = 0; c < 4; ++c) {
-        rows02[2 * c] = InvSBoxPair(a[c] & 0xff);
-        rows02[2 * c + 1] = InvSBoxPair((a[(c + 2) % 4] >> 16) & 0xff);
-        rows13[2 * c] = InvSBoxPair((a[(c + 3) % 4] >> 8) & 0xff);
-        rows13[2 * c + 1] = InvSBoxPair(a[(c + 1) % 4] >> 24);
-    }
+    rows02[0] = InvSBoxPair(a0 & 0xff);
+    rows02[1] = InvSBoxPair((a2 >> 16) & 0xff);
+    rows13[0] = InvSBoxPair((a3 >> 8) & 0xff);
+    rows13[1] = InvSBoxPair(a1 >> 24);
+    rows02[2] = InvSBoxPair(a1 & 0xff);
+    rows02[3] = InvSBoxPair((a3 >> 16) & 0xff);
+    rows13[2] = InvSBoxPair((a0 >> 8) & 0xff);
+    rows13[3] = InvSBoxPair(a2 >> 24);
+    rows02[4] = InvSBoxPair(a2 & 0xff);
+    rows02[5] = InvSBoxPair((a0 >> 16) & 0xff);
+    rows13[4] = InvSBoxPair((a1 >> 8) & 0xff);
+    rows13[5] = InvSBoxPair(a3 >> 24);
+    rows02[6] = InvSBoxPair(a3 & 0xff);
+    rows02[7] = InvSBoxPair((a1 >> 16) & 0xff);
+    rows13[6] = InvSBoxPair((a2 >> 8) & 0xff);
+    rows13[7] = InvSBoxPair(a0 >> 24);
     return reinterpret_cast<Columns>((rows02 & 0x00ff) | (rows13 << 8));
 }
 
+// Byte i of a block is row i mod 4 of column i div 4; row r of a column sits
+// in bits 8r to 8r + 7 of its word, so on a little-endian machine the 16
+// bytes in memory order are the four column words.
 inline Columns LoadColumns(const unsigned char* p)
 {
-    return Columns{LoadColumn(p), LoadColumn(p + 4), LoadColumn(p + 8), LoadColumn(p + 12)};
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "row 0 must be the low byte");
+    Columns s;
+    std::memcpy(&s, p, sizeof s);
+    return s;
 }
 
-inline void StoreColumns(Columns s, unsigned char* p)
-{
-    for (int c = 0; c < 4; ++c) StoreColumn(s[c], p + 4 * c);
-}
+inline void StoreColumns(Columns s, unsigned char* p) { std::memcpy(p, &s, sizeof s); }
 
 // Deciphers the n consecutive blocks at in into out with the inverse cipher
 // (FIPS-197 5.3; rk holds the nr + 1 round keys) and XORs each with its CBC
 // chaining value: the first with the 16 bytes at chain (nothing when null),
 // every later one with the ciphertext block before it. The n blocks are
 // independent, so the processor overlaps the byte lookups of one with the
-// column arithmetic of another. out may equal in only when n is 1.
+// column arithmetic of another. out may equal in only when n is 1. The
+// round helpers are always inlined: a call per block and round would keep
+// the states in memory, and the loops over k, of constant trip count, then
+// unroll into n states held in registers at -O2 as at -O3.
 template <unsigned n>
 void DecryptChained(const Columns* rk, unsigned nr, const unsigned char* in,
                     const unsigned char* chain, unsigned char* out)
