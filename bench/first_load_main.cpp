@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "tests/correction/correction_data_access.h"
+#include "correction/correction_data.h"
 
 int main(int argc, char** argv)
 {
@@ -14,8 +14,8 @@ int main(int argc, char** argv)
     }
     const std::string path = argv[1];
     const auto start = std::chrono::steady_clock::now();
-    auto store = QVCorrectionDataAccess::MakeUnloaded();
-    const bool loaded = QVCorrectionDataAccess::LoadFrom(*store, path);
+    auto store = QVCorrectionData::MakeUnloaded();
+    const bool loaded = store->LoadFrom(path);
     const auto stop = std::chrono::steady_clock::now();
     std::printf("%lld\n", static_cast<long long>(
                               std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start)
