@@ -69,11 +69,11 @@ CorrelationDatabase& CorrelationDatabase::Instance()
 
 CorrelationDatabase::CorrelationDatabase() : CorrelationDatabase(ChoosePath()) {}
 
-CorrelationDatabase::CorrelationDatabase(const std::string& path)
+CorrelationDatabase::CorrelationDatabase(const std::string& path, int busyTimeoutMs)
     : database_(std::make_unique<SqliteDatabase>())
 {
     // A failed open is not reported here: every statement then fails.
-    database_->Open(path);
+    database_->Open(path, busyTimeoutMs);
     CreateTables();
 }
 

@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include <qvcorrector.h>
+
+#include "correlation/writer_queue.h"
 
 struct sqlite3;
 
@@ -51,10 +54,11 @@ public:
 
     // Opens path read-write, creating the file when missing, in up to three
     // attempts: the path's bytes, the path converted to UTF-8 by AnsiToUtf8,
-    // the path in UTF-16. An open connection waits up to kBusyTimeoutMs for a
-    // lock that another connection holds. Returns QVSuccess, or QVErrorFailed
-    // with the handle null.
-    QVError Open(const std::string& path);
+    // the path in UTF-16. An open connection waits up to busyTimeoutMs for a
+    // lock that another connection holds; a connection that may write joins
+    // the file's WriterQueue. Returns QVSuccess, or QVErrorFailed with the
+    // handle null.
+    QVError Open(const std::string& path, int busyTimeoutMs = kBusyTimeoutMs);
 
     // Runs the SQL text (one or more statements) and collects every row.
     // Throws vorq_qv::exception with "data base is not opened." when no
@@ -62,11 +66,16 @@ public:
     SqliteResult Exec(std::string sql);
 
     sqlite3* Handle() const { return handle_; }
+    int BusyTimeoutMs() const { return busyTimeoutMs_; }
+    // The queue of the file's writers; null while no database is open.
+    vorq_qv::WriterQueue* Writers() const { return writers_.get(); }
 
     static constexpr int kBusyTimeoutMs = 5000;
 
 private:
     sqlite3* handle_ = nullptr;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+    std::unique_ptr<vorq_qv::WriterQueue> writers_;
 };
 
 // The row callback of Exec: result is the SqliteResult being filled. Returns 0
@@ -142,9 +151,11 @@ SqliteResult ExecFormat(SqliteDatabase& database, const char* format, const Valu
     }
 }
 
-// One write transaction: the constructor runs "BEGIN IMMEDIATE" (taking the
-// write lock at once, waiting up to the busy timeout for it), Commit runs
-// "COMMIT", and the destructor runs "ROLLBACK" unless Commit succeeded. Both
+// One write transaction: the constructor waits for the connection's turn in
+// its WriterQueue, then runs "BEGIN IMMEDIATE" (taking the write lock at once);
+// both waits together last up to the busy timeout, and a turn not had in time
+// leaves SQLite's lock to decide. Commit runs "COMMIT", and the destructor
+// runs "ROLLBACK" unless Commit succeeded; the turn ends with either. Both
 // throw vorq_qv::exception on failure; after a failed Commit the destructor
 // still rolls back. The rollback's own failure is ignored.
 class SqliteTransaction {
@@ -157,6 +168,9 @@ public:
     void Commit();
 
 private:
+    void EndTurn();
+
     SqliteDatabase& database_;
     bool open_ = true;
+    bool turn_ = false;
 };
