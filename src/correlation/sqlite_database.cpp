@@ -16,6 +16,7 @@ SqliteDatabase::~SqliteDatabase()
 QVError SqliteDatabase::Open(const std::string& path, int busyTimeoutMs)
 {
     writers_.reset();
+    writersAsked_ = false;
     if (handle_ != nullptr) {
         sqlite3_close(handle_);
         handle_ = nullptr;
@@ -44,11 +45,18 @@ QVError SqliteDatabase::Open(const std::string& path, int busyTimeoutMs)
     // Another process sharing the file holds its lock for one add at most.
     busyTimeoutMs_ = busyTimeoutMs;
     sqlite3_busy_timeout(handle_, busyTimeoutMs_);
-    // A file opened read-only takes no turns; a temporary database has no
-    // file name and so no queue.
-    if (sqlite3_db_readonly(handle_, "main") == 0)
-        writers_ = std::make_unique<vorq_qv::WriterQueue>(sqlite3_db_filename(handle_, "main"));
     return QVSuccess;
+}
+
+vorq_qv::WriterQueue* SqliteDatabase::Writers()
+{
+    if (!writersAsked_ && handle_ != nullptr && sqlite3_db_readonly(handle_, "main") == 0) {
+        const char* file = sqlite3_db_filename(handle_, "main");
+        if (file != nullptr && *file != '\0')
+            writers_ = std::make_unique<vorq_qv::WriterQueue>(file);
+    }
+    writersAsked_ = true;
+    return writers_.get();
 }
 
 SqliteResult SqliteDatabase::Exec(std::string sql)

@@ -55,9 +55,8 @@ public:
     // Opens path read-write, creating the file when missing, in up to three
     // attempts: the path's bytes, the path converted to UTF-8 by AnsiToUtf8,
     // the path in UTF-16. An open connection waits up to busyTimeoutMs for a
-    // lock that another connection holds; a connection that may write joins
-    // the file's WriterQueue. Returns QVSuccess, or QVErrorFailed with the
-    // handle null.
+    // lock that another connection holds. Returns QVSuccess, or QVErrorFailed
+    // with the handle null.
     QVError Open(const std::string& path, int busyTimeoutMs = kBusyTimeoutMs);
 
     // Runs the SQL text (one or more statements) and collects every row.
@@ -67,8 +66,10 @@ public:
 
     sqlite3* Handle() const { return handle_; }
     int BusyTimeoutMs() const { return busyTimeoutMs_; }
-    // The queue of the file's writers; null while no database is open.
-    vorq_qv::WriterQueue* Writers() const { return writers_.get(); }
+    // The queue of the file's writers, mapped at the first call, once the
+    // database file has its permissions. Null while no database is open, or
+    // when the file was opened read-only or has no name (a temporary one).
+    vorq_qv::WriterQueue* Writers();
 
     static constexpr int kBusyTimeoutMs = 5000;
 
@@ -76,6 +77,7 @@ private:
     sqlite3* handle_ = nullptr;
     int busyTimeoutMs_ = kBusyTimeoutMs;
     std::unique_ptr<vorq_qv::WriterQueue> writers_;
+    bool writersAsked_ = false;
 };
 
 // The row callback of Exec: result is the SqliteResult being filled. Returns 0

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -70,6 +71,22 @@ TEST_F(WriterQueueTest, SideFileTakesTheDatabaseFilesPermissionsWhateverTheUmask
         EXPECT_TRUE(queue.Enter(Clock::now()));
         queue.Leave();
     }
+}
+
+// The side file is made at the first transaction, so it takes the
+// permissions the database file has been given since it was opened.
+TEST_F(WriterQueueTest, ConnectionMakesTheSideFileAtItsFirstTransaction)
+{
+    const mode_t umask = ::umask(0022);
+    SqliteDatabase database;
+    ASSERT_EQ(database.Open(path), QVSuccess);
+    ::umask(umask);
+    struct stat side;
+    EXPECT_NE(stat((path + "-writers").c_str(), &side), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    SqliteTransaction(database).Commit();
+    ASSERT_EQ(stat((path + "-writers").c_str(), &side), 0);
+    EXPECT_EQ(side.st_mode & 07777, 0666u);
 }
 
 // A side path that holds a folder, or a file that is no queue, leaves the
