@@ -26,7 +26,7 @@ class WriterQueueTest : public testing::Test {
 protected:
     WriterQueueTest()
     {
-        std::ofstream(path).put('\0');
+        std::ofstream{path};
     }
 
     // A child process that takes the turn, reports it on a pipe and then
