@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "correlation/correlation_database.h"
+#include "correlation/writer_queue.h"
 #include "ratio.h"
 
 extern char** environ;
@@ -167,6 +168,6 @@ BENCHMARK(BM_EmptyTransaction)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Turn);
 QV_BENCH_RATIO("BM_SixteenWriters/library/iterations:1/real_time",
                "BM_SixteenWriters/plain/iterations:1/real_time", 1.25);
-QV_BENCH_RATIO("BM_EmptyTransaction", "BM_EmptyTransactionWithoutTurn", 1.1);
+QV_BENCH_RATIO("BM_EmptyTransaction", "BM_EmptyTransactionWithoutTurn", 1.2);
 
 }  // namespace

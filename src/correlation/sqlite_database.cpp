@@ -5,7 +5,10 @@
 
 #include <sqlite3.h>
 
+#include "correlation/writer_queue.h"
 #include "platform/text_encoding.h"
+
+SqliteDatabase::SqliteDatabase() = default;
 
 SqliteDatabase::~SqliteDatabase()
 {

@@ -13,11 +13,11 @@
 
 #include <qvcorrector.h>
 
-#include "correlation/writer_queue.h"
-
 struct sqlite3;
 
 namespace vorq_qv {
+
+class WriterQueue;
 
 // The exception of the correlation store. Handlers read `message`, never
 // what(). Thrown by value, caught by reference inside the operation that ran
@@ -46,7 +46,7 @@ struct SqliteResult {
 // Owns the one connection; the handle is null while no database is open.
 class SqliteDatabase {
 public:
-    SqliteDatabase() = default;
+    SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
     // Closes the connection when one is open.

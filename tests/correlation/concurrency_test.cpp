@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "correlation/correlation_database.h"
+#include "correlation/writer_queue.h"
 
 extern char** environ;
 
