@@ -39,13 +39,13 @@ CorrelationDatabase& CorrelationDatabase::Instance()
 
 CorrelationDatabase::CorrelationDatabase() : CorrelationDatabase(ChoosePath()) {}
 
-CorrelationDatabase::CorrelationDatabase(const std::string& path)
+CorrelationDatabase::CorrelationDatabase(const std::string& path, int busyTimeoutMs)
     : database_(std::make_unique<SqliteDatabase>())
 {
     // A failed open is not reported here: every statement then fails. A
     // file made here is one that every local user can write.
     platform::CreateSharedFile(path);
-    database_->Open(path);
+    database_->Open(path, busyTimeoutMs);
     CreateTables();
 }
 

@@ -28,8 +28,10 @@ public:
     static CorrelationDatabase& Instance();
 
     // Opens the database at path and creates the missing tables, as the
-    // process-wide one does with the path it chooses.
-    explicit CorrelationDatabase(const std::string& path);
+    // process-wide one does with the path it chooses. The connection waits
+    // up to busyTimeoutMs for a lock or a turn that another one holds.
+    explicit CorrelationDatabase(const std::string& path,
+                                 int busyTimeoutMs = SqliteDatabase::kBusyTimeoutMs);
     CorrelationDatabase(const CorrelationDatabase&) = delete;
     CorrelationDatabase& operator=(const CorrelationDatabase&) = delete;
     // Closes the connection, once.

@@ -1,11 +1,15 @@
 #include "correlation/sqlite_database.h"
 
+#include <chrono>
 #include <cstring>
 
 #include <sqlite3.h>
 
+#include "correlation/writer_queue.h"
 #include "foundation/ansi_text.h"
 #include "platform/text_encoding.h"
+
+SqliteDatabase::SqliteDatabase() = default;
 
 SqliteDatabase::~SqliteDatabase()
 {
@@ -13,8 +17,10 @@ SqliteDatabase::~SqliteDatabase()
         sqlite3_close(handle_);
 }
 
-QVError SqliteDatabase::Open(const std::string& path)
+QVError SqliteDatabase::Open(const std::string& path, int busyTimeoutMs)
 {
+    writers_.reset();
+    writersAsked_ = false;
     if (handle_ != nullptr) {
         sqlite3_close(handle_);
         handle_ = nullptr;
@@ -41,8 +47,20 @@ QVError SqliteDatabase::Open(const std::string& path)
     if (!ok)
         return QVErrorFailed;
     // Another process sharing the file holds its lock for one add at most.
-    sqlite3_busy_timeout(handle_, kBusyTimeoutMs);
+    busyTimeoutMs_ = busyTimeoutMs;
+    sqlite3_busy_timeout(handle_, busyTimeoutMs_);
     return QVSuccess;
+}
+
+vorq_qv::WriterQueue* SqliteDatabase::Writers()
+{
+    if (!writersAsked_ && handle_ != nullptr && sqlite3_db_readonly(handle_, "main") == 0) {
+        const char* file = sqlite3_db_filename(handle_, "main");
+        if (file != nullptr && *file != '\0')
+            writers_ = std::make_unique<vorq_qv::WriterQueue>(file);
+    }
+    writersAsked_ = true;
+    return writers_.get();
 }
 
 SqliteResult SqliteDatabase::Exec(std::string sql)
@@ -149,24 +167,66 @@ SqliteResult ExecFormatValues(SqliteDatabase& database, const char* format,
     return database.Exec(FormatStatement(format, values, count));
 }
 
+namespace {
+
+// Runs "BEGIN IMMEDIATE", waiting for SQLite's lock until deadline at most;
+// the connection's busy timeout is whole again afterwards.
+void BeginImmediate(SqliteDatabase& database, vorq_qv::WriterQueue::Clock::time_point deadline)
+{
+    sqlite3* handle = database.Handle();
+    if (handle == nullptr)
+        database.Exec("BEGIN IMMEDIATE;");  // throws: no connection
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        deadline - vorq_qv::WriterQueue::Clock::now());
+    sqlite3_busy_timeout(handle, static_cast<int>(left.count()));
+    try {
+        database.Exec("BEGIN IMMEDIATE;");
+    } catch (...) {
+        sqlite3_busy_timeout(handle, database.BusyTimeoutMs());
+        throw;
+    }
+    sqlite3_busy_timeout(handle, database.BusyTimeoutMs());
+}
+
+}  // namespace
+
 SqliteTransaction::SqliteTransaction(SqliteDatabase& database) : database_(database)
 {
-    database_.Exec("BEGIN IMMEDIATE;");
+    // The turn and SQLite's lock share the busy timeout. A turn not had in
+    // time leaves SQLite's lock to decide in what is left of it.
+    const auto deadline = vorq_qv::WriterQueue::Clock::now() +
+                          std::chrono::milliseconds(database_.BusyTimeoutMs());
+    turn_ = database_.Writers() != nullptr && database_.Writers()->Enter(deadline);
+    try {
+        BeginImmediate(database_, deadline);
+    } catch (...) {
+        EndTurn();
+        throw;
+    }
 }
 
 SqliteTransaction::~SqliteTransaction()
 {
-    if (!open_)
-        return;
-    try {
-        database_.Exec("ROLLBACK;");
-    } catch (...) {
-        // Nothing to roll back when SQLite ended the transaction itself.
+    if (open_) {
+        try {
+            database_.Exec("ROLLBACK;");
+        } catch (...) {
+            // Nothing to roll back when SQLite ended the transaction itself.
+        }
     }
+    EndTurn();
 }
 
 void SqliteTransaction::Commit()
 {
     database_.Exec("COMMIT;");
     open_ = false;
+    EndTurn();
+}
+
+void SqliteTransaction::EndTurn()
+{
+    if (turn_)
+        database_.Writers()->Leave();
+    turn_ = false;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -17,6 +18,8 @@
 struct sqlite3;
 
 namespace vorq_qv {
+
+class WriterQueue;
 
 // The exception of the correlation store. Handlers read `message`, never
 // what(). Thrown by value, caught by reference inside the operation that ran
@@ -54,7 +57,7 @@ inline const std::string* FirstValue(const SqliteResult& result)
 // Owns the one connection; the handle is null while no database is open.
 class SqliteDatabase {
 public:
-    SqliteDatabase() = default;
+    SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;
     SqliteDatabase& operator=(const SqliteDatabase&) = delete;
     // Closes the connection when one is open.
@@ -62,10 +65,10 @@ public:
 
     // Opens path read-write, creating the file when missing, in up to three
     // attempts: the path's bytes, the path converted to UTF-8 by AnsiToUtf8,
-    // the path in UTF-16. An open connection waits up to kBusyTimeoutMs for a
+    // the path in UTF-16. An open connection waits up to busyTimeoutMs for a
     // lock that another connection holds. Returns QVSuccess, or QVErrorFailed
     // with the handle null.
-    QVError Open(const std::string& path);
+    QVError Open(const std::string& path, int busyTimeoutMs = kBusyTimeoutMs);
 
     // Runs the SQL text (one or more statements) and collects every row.
     // Throws vorq_qv::exception with "data base is not opened." when no
@@ -73,11 +76,19 @@ public:
     SqliteResult Exec(std::string sql);
 
     sqlite3* Handle() const { return handle_; }
+    int BusyTimeoutMs() const { return busyTimeoutMs_; }
+    // The queue of the file's writers, mapped at the first call, once the
+    // database file has its permissions. Null while no database is open, or
+    // when the file was opened read-only or has no name (a temporary one).
+    vorq_qv::WriterQueue* Writers();
 
     static constexpr int kBusyTimeoutMs = 5000;
 
 private:
     sqlite3* handle_ = nullptr;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+    std::unique_ptr<vorq_qv::WriterQueue> writers_;
+    bool writersAsked_ = false;
 };
 
 // The row callback of Exec: result is the SqliteResult being filled. Returns 0
@@ -194,9 +205,11 @@ inline SqliteResult ExecFormat(SqliteDatabase& database, const SqlStatement& sta
                             statement.values().size());
 }
 
-// One write transaction: the constructor runs "BEGIN IMMEDIATE" (taking the
-// write lock at once, waiting up to the busy timeout for it), Commit runs
-// "COMMIT", and the destructor runs "ROLLBACK" unless Commit succeeded. Both
+// One write transaction: the constructor waits for the connection's turn in
+// its WriterQueue, then runs "BEGIN IMMEDIATE" (taking the write lock at once);
+// both waits together last up to the busy timeout, and a turn not had in time
+// leaves SQLite's lock to decide. Commit runs "COMMIT", and the destructor
+// runs "ROLLBACK" unless Commit succeeded; the turn ends with either. Both
 // throw vorq_qv::exception on failure; after a failed Commit the destructor
 // still rolls back. The rollback's own failure is ignored.
 class SqliteTransaction {
@@ -209,6 +222,9 @@ public:
     void Commit();
 
 private:
+    void EndTurn();
+
     SqliteDatabase& database_;
     bool open_ = true;
+    bool turn_ = false;
 };

@@ -1,5 +1,5 @@
 // Adds correlation rows to one database, for the concurrency test:
-//   add_worker DATABASE WORKER COUNT
+//   add_worker DATABASE WORKER COUNT BUSY_TIMEOUT_MS
 // Add i goes to identifier set i % 3 with the data text "WORKER-i". Prints one
 // line per add: "ok SET ID" or "fail MESSAGE".
 #include <cstdio>
@@ -10,9 +10,9 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 5)
         return 2;
-    CorrelationDatabase database(argv[1]);
+    CorrelationDatabase database(argv[1], std::atoi(argv[4]));
     const std::string worker = argv[2];
     const int count = std::atoi(argv[3]);
     for (int i = 0; i < count; ++i) {

@@ -274,11 +274,12 @@ TEST_F(SqliteDatabaseTest, TransactionRollsBackUnlessCommitted)
     EXPECT_NO_THROW(SqliteTransaction{database}.Commit());
 }
 
+// The other connection belongs to the same thread: it cannot wait for its
+// turn, so SQLite's lock decides after the busy timeout.
 TEST_F(SqliteDatabaseTest, TransactionWaitsForAnotherConnectionsLock)
 {
     SqliteDatabase other;
-    ASSERT_EQ(other.Open(folder.File("test.db")), QVSuccess);
-    sqlite3_busy_timeout(other.Handle(), 50);
+    ASSERT_EQ(other.Open(folder.File("test.db"), 50), QVSuccess);
     SqliteTransaction holding(database);
     EXPECT_EQ(MessageOf([&] { SqliteTransaction waiting(other); }), "database is locked");
     holding.Commit();

@@ -13,6 +13,8 @@
 extern char** environ;
 
 struct ProcessOptions {
+    // Standard input: the file of that name when given, else the test's own.
+    std::string standardInput;
     // Standard output: a file made afresh when the name is given, else the
     // descriptor outputPipe when it is not -1, else the test's own.
     std::string standardOutput;
@@ -39,6 +41,8 @@ inline pid_t StartProcess(std::vector<std::string> argv,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!options.standardInput.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, options.standardInput.c_str(), O_RDONLY, 0);
     if (!options.standardOutput.empty()) {
         posix_spawn_file_actions_addopen(&actions, 1, options.standardOutput.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
