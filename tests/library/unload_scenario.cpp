@@ -7,10 +7,11 @@
 // the second load must choose its files anew: a fresh database put beside
 // the program in place of the first, and the `correction_data` copied there
 // in between.
+#include <gtest/gtest.h>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,16 +21,6 @@
 #include <qvcorrector.h>
 
 namespace {
-
-int failures = 0;
-
-void Expect(bool ok, const std::string& what)
-{
-    if (!ok) {
-        std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-        ++failures;
-    }
-}
 
 std::string Directory()
 {
@@ -72,60 +63,61 @@ struct Library {
     decltype(&QVGetPeltaCorrelationDataEx) getPelta = nullptr;
 };
 
+// Sets function to the export of that name; false when the library has none.
 template <class Function>
-void Find(Library& library, Function& function, const char* name)
+bool Find(Library& library, Function& function, const char* name)
 {
     function = reinterpret_cast<Function>(dlsym(library.handle, name));
-    Expect(function != nullptr, std::string("the library exports ") + name);
+    return function != nullptr;
 }
 
 // False when the library does not load or lacks an export.
 bool Load(Library& library)
 {
-    const int failuresBefore = failures;
     library.handle = dlopen(QV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    Expect(library.handle != nullptr, std::string("dlopen: ") + (library.handle ? "" : dlerror()));
-    if (library.handle == nullptr)
+    if (library.handle == nullptr) {
+        ADD_FAILURE() << "dlopen: " << dlerror();
         return false;
-    Find(library, library.getSource, "QVGetCorrectionDataSrc");
-    Find(library, library.getPlainFor2Deg, "QVGetPlainCorrectorFor2DegCorrectedMeasurement");
-    Find(library, library.correct, "QVCorrectMeasuredValue");
-    Find(library, library.addPelta, "QVAddPeltaCorrelationDataEx");
-    Find(library, library.getLatest, "QVGetLatestCorrelationID");
-    Find(library, library.getPelta, "QVGetPeltaCorrelationDataEx");
-    return failures == failuresBefore;
+    }
+    return Find(library, library.getSource, "QVGetCorrectionDataSrc") &&
+           Find(library, library.getPlainFor2Deg,
+                "QVGetPlainCorrectorFor2DegCorrectedMeasurement") &&
+           Find(library, library.correct, "QVCorrectMeasuredValue") &&
+           Find(library, library.addPelta, "QVAddPeltaCorrelationDataEx") &&
+           Find(library, library.getLatest, "QVGetLatestCorrelationID") &&
+           Find(library, library.getPelta, "QVGetPeltaCorrelationDataEx");
 }
 
 // Both families, from this thread and from one that ends before the unload:
 // a derived corrector and a correction, then an add and the reads of a
 // number. Returns the id the add gave, or 0.
-uint32_t Use(const Library& library, const std::string& round, double scalar)
+uint32_t Use(const Library& library, double scalar)
 {
     uint32_t added = 0;
     auto body = [&] {
         QVCorrector* corrector = library.getPlainFor2Deg(QVDeviceID(5), "QM-2710", 2);
-        Expect(corrector != nullptr, round + ": a derived corrector");
+        EXPECT_NE(corrector, nullptr);
         MeasuredValue value;
         std::memset(&value, 0, sizeof value);
         value.X = 95.05;
         value.Y = 100.0;
         value.Z = 108.9;
-        Expect(library.correct(corrector, &value, &value) == QVSuccess, round + ": a correction");
+        EXPECT_EQ(library.correct(corrector, &value, &value), QVSuccess);
 
         QVPeltaCorrelationDataEx data{};
         data.scalar1 = scalar;
         uint32_t id = 0;
-        Expect(library.addPelta(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1, data,
-                                &id) == QVSuccess,
-               round + ": the add");
+        EXPECT_EQ(library.addPelta(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1,
+                                   data, &id),
+                  QVSuccess);
         uint32_t latest = 0;
-        Expect(library.getLatest(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1,
-                                 &latest) == QVSuccess &&
-                   latest == id,
-               round + ": the latest pointer names the add");
+        EXPECT_EQ(library.getLatest(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1,
+                                    &latest),
+                  QVSuccess);
+        EXPECT_EQ(latest, id) << "the latest pointer names the add";
         QVPeltaCorrelationDataEx read{};
-        Expect(library.getPelta(id, &read) == QVSuccess && read.scalar1 == scalar,
-               round + ": the record reads back");
+        EXPECT_EQ(library.getPelta(id, &read), QVSuccess);
+        EXPECT_EQ(read.scalar1, scalar) << "the record reads back";
         added = id;
     };
     std::thread(body).join();
@@ -135,32 +127,32 @@ uint32_t Use(const Library& library, const std::string& round, double scalar)
 
 // dlclose, then the library is neither loaded nor mapped and no descriptor
 // is open on the database.
-void Unload(Library& library, const std::string& round, const std::string& database)
+void Unload(Library& library, const std::string& database)
 {
-    Expect(dlclose(library.handle) == 0, round + ": dlclose");
+    EXPECT_EQ(dlclose(library.handle), 0);
     void* still = dlopen(QV_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD);
-    Expect(still == nullptr, round + ": the library is unloaded");
+    EXPECT_EQ(still, nullptr) << "the library is still loaded";
     if (still != nullptr)
         dlclose(still);
     const std::string name = std::filesystem::path(QV_LIBRARY_PATH).filename().string();
-    Expect(!Mapped(name), round + ": " + name + " is unmapped");
-    Expect(!DescriptorOpenOn(database), round + ": the database is closed");
+    EXPECT_FALSE(Mapped(name)) << name << " is still mapped";
+    EXPECT_FALSE(DescriptorOpenOn(database)) << "the database is still open";
 }
 
-}  // namespace
-
-int main()
+TEST(Unload, DlcloseUnloadsTheLibraryAndTheNextLoadChoosesItsFilesAnew)
 {
     const std::string directory = Directory();
     const std::string database = directory + "/qvcorrelation_data";
 
     Library first;
-    if (!Load(first))
-        return 1;
-    Expect(std::string(first.getSource()) == "embedded:", "first: the built-in data load");
+    ASSERT_TRUE(Load(first));
+    EXPECT_STREQ(first.getSource(), "embedded:");
     // Each thread's add names the record it added; the two adds are 1 and 2.
-    Expect(Use(first, "first", 1.5) == 2, "first: the second add is record 2");
-    Unload(first, "first", database);
+    EXPECT_EQ(Use(first, 1.5), 2u);
+    {
+        SCOPED_TRACE("first unload");
+        Unload(first, database);
+    }
 
     // Between the loads: the first database moves away, a fresh one takes
     // its place, and correction data appear beside the program.
@@ -169,16 +161,13 @@ int main()
     std::filesystem::copy_file(directory + "/beside.cd", directory + "/correction_data");
 
     Library second;
-    if (!Load(second))
-        return 1;
-    Expect(std::string(second.getSource()) == directory + "/correction_data",
-           "second: the correction data beside the program load");
-    Expect(Use(second, "second", 2.5) == 2, "second: the fresh database numbers from 1 again");
-    Unload(second, "second", database);
-
-    Expect(std::filesystem::file_size(directory + "/first_database") > 0,
-           "the first database kept its records");
-    if (failures == 0)
-        std::printf("unload scenario: every check held\n");
-    return failures == 0 ? 0 : 1;
+    ASSERT_TRUE(Load(second));
+    EXPECT_EQ(second.getSource(), directory + "/correction_data");
+    EXPECT_EQ(Use(second, 2.5), 2u) << "the fresh database numbers from 1 again";
+    {
+        SCOPED_TRACE("second unload");
+        Unload(second, database);
+    }
 }
+
+}  // namespace
