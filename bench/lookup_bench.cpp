@@ -1,10 +1,12 @@
 // Corrector lookups on a store of 10,000 rows, beside a linear scan over a
 // plain vector of the same keys. Each lookup asks for the key of the last
-// row, so that both walk the whole list.
+// row, so that both walk the whole list; the cache hit on the first row
+// shows what a lookup costs besides its walk.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ const std::vector<Key>& Keys()
 }
 
 const Key& Target() { return Keys().back(); }
+const Key& FirstKey() { return Keys().front(); }
 
 // The store's 2-degree emission list holds one corrector per key, and the
 // cache of plain correctors for 2-degree values one derived corrector per key.
@@ -82,6 +85,19 @@ void BM_Baseline(benchmark::State& state)
     }
 }
 
+// The baseline of a hit on the first row: the scan under an uncontended
+// std::mutex, the least that a lookup taking one lock can cost.
+void BM_LockedBaselineFirst(benchmark::State& state)
+{
+    const std::vector<Key>& keys = Keys();
+    const Key request = FirstKey();
+    std::mutex mutex;
+    for (auto _ : state) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        benchmark::DoNotOptimize(Scan(keys, request.id, request.model, request.rev));
+    }
+}
+
 void BM_EmissionLookup(benchmark::State& state)
 {
     QVCorrectionData& data = Store();
@@ -107,10 +123,23 @@ void BM_DerivedCacheHit(benchmark::State& state)
     }
 }
 
+void BM_DerivedCacheHitFirst(benchmark::State& state)
+{
+    QVCorrectionData& data = Store();
+    const Key request = FirstKey();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(data.GetPlainCorrectorFor2DegCorrectedMeasurement(
+            request.id, request.model, request.rev));
+    }
+}
+
 BENCHMARK(BM_Baseline);
+BENCHMARK(BM_LockedBaselineFirst);
 BENCHMARK(BM_EmissionLookup);
 BENCHMARK(BM_DerivedCacheHit);
+BENCHMARK(BM_DerivedCacheHitFirst);
 QV_BENCH_RATIO("BM_EmissionLookup", "BM_Baseline", 1.5);
 QV_BENCH_RATIO("BM_DerivedCacheHit", "BM_Baseline", 1.5);
+QV_BENCH_RATIO("BM_DerivedCacheHitFirst", "BM_LockedBaselineFirst", 1.5);
 
 }  // namespace

@@ -11,6 +11,19 @@
  * bytes are passed through unchanged and compared byte for byte. Strings the
  * library returns point into storage that it owns. Pointers are required
  * unless an export says that one may be null.
+ *
+ * Threads: a host may call any export from any thread, and from any number
+ * of threads at once, from the first call on. The correction data load once,
+ * on the thread that needs them first, while other threads that need them
+ * wait. Correctors never change once built, so threads may share a handle;
+ * two threads that ask for the same new derived corrector get the same one.
+ * The correlation exports share the process's one database connection and
+ * use it one call at a time: a thread's call waits while another thread's
+ * call runs, as processes that share the file take turns.
+ *
+ * Unloading: dlclose, once no other handle holds the library, unloads it and
+ * closes its database; every handle and text it returned is then invalid. A
+ * later dlopen loads the correction data and chooses the database file anew.
  */
 #ifndef QVCORRECTOR_H
 #define QVCORRECTOR_H
@@ -207,8 +220,9 @@ QV_API int QVGetShift(QVCorrector* corrector, double* x, double* y);
  * `correction_data` beside the host executable and the built-in data. The
  * data load once, on the first call that needs them; a path set after that
  * changes nothing the library reports. The text "embedded:" names the
- * built-in data; a relative path is taken from the current directory. Not
- * safe while another thread is inside the library.
+ * built-in data; a relative path is taken from the current directory. A
+ * path set while another thread's call is loading the data may come too late
+ * for that load.
  *
  * Returns nothing. A null path is ignored and the earlier path stays; an
  * empty text removes the path, so that the file beside the executable is
@@ -324,8 +338,8 @@ QV_API QVCorrector* QVGetPaperWhiteCorrector(QVDeviceID id, int kind);
  * again. Singular means that the elimination (Gauss-Jordan, exchanging a
  * zero pivot with the first lower row that is not zero in its column) meets
  * a column without a nonzero pivot; a matrix that is singular only in exact
- * arithmetic can still invert, to very large elements. These four exports share their caches unlocked: a host calls them
- * from one thread at a time.
+ * arithmetic can still invert, to very large elements. Any number of
+ * threads may call these four exports at once: one lock guards their caches.
  */
 
 /*
@@ -633,8 +647,8 @@ QV_API QVError QVGetCorrelationDataDate(uint32_t correlationID, Pelta_Date* date
 /*
  * The Pelta and Orvix adds and reads print the message of a failure (SQLite's
  * error text, or nothing for a refused date) to standard output, without a
- * newline. A host shares the database connection between its threads only if
- * it serialises these calls; processes that share the file take turns.
+ * newline. Threads of one process take turns at the database connection, one
+ * call at a time, as processes that share the file do.
  */
 
 /*

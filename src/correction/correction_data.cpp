@@ -16,6 +16,7 @@
 #include "foundation/directory.h"
 
 std::string ExternalCorrectionDataFilePath;
+std::mutex CorrectionDataLock;
 
 namespace {
 
@@ -50,8 +51,12 @@ QVCorrectionData::QVCorrectionData() : QVCorrectionData(Unloaded{})
 void QVCorrectionData::Load()
 {
     const std::string directory = TryGetProcessImageDirectory().ValueOr(std::string());
+    const std::string external = [] {
+        const std::lock_guard<std::mutex> lock(CorrectionDataLock);
+        return ExternalCorrectionDataFilePath;
+    }();
     const std::string candidates[] = {
-        ExternalCorrectionDataFilePath,
+        external,
         MakeCorrectionDataPath(directory),
         kEmbeddedSource,
     };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,16 @@
 #include "correction/corrector.h"
 
 // The path that QVSetExternalCorrectionDataFilePath last set; empty at load.
-// The store reads it once, when it loads.
+// The store reads it once, when it loads. Read and written only under
+// CorrectionDataLock.
 extern std::string ExternalCorrectionDataFilePath;
+
+// The one lock of the corrector family: held to read or write
+// ExternalCorrectionDataFilePath, and by every derived lookup for its whole
+// search and extension of a cache, so that two threads asking for the same
+// new request get the same corrector. The data lists, the source and the
+// version need none: they are only read once the store is built.
+extern std::mutex CorrectionDataLock;
 
 // Loads the correction data once, from the first of three sources that yields
 // valid data (the external path, `correction_data` beside the host executable,
@@ -69,6 +78,7 @@ public:
     // Appends a corrector to the end of a list, which owns it from then on:
     // the rows of the parser, the derived correctors of the lookups, and
     // whatever tests and benchmarks place in a store from MakeUnloaded.
+    // Takes no lock: a cache is appended to under CorrectionDataLock.
     void Append(List list, std::unique_ptr<QVCorrector> corrector)
     {
         lists_[Index(list)].push_back(std::move(corrector));
@@ -76,7 +86,9 @@ public:
 
     // Lookups in the data lists and the derived correctors. A kind picks the
     // observer: 0 the 2-degree lists, 1 the 10-degree lists; any other kind
-    // finds nothing. Each returns null (or false) when nothing matches.
+    // finds nothing. Each returns null (or false) when nothing matches. The
+    // four derived lookups take CorrectionDataLock; any number of threads may
+    // call any of them at once.
     static QVCorrector* FindCorrector(const Correctors& list, QVDeviceID id,
                                       const std::string& model, uint16_t rev);
     QVCorrector* GetEmissionCorrector(QVDeviceID id, int kind, const std::string& model,
@@ -132,7 +144,7 @@ private:
 
     void Load();
     // The procedure the four derived lookups share, for the lookup whose
-    // cache is `cache`.
+    // cache is `cache`; runs under CorrectionDataLock.
     QVCorrector* GetDerivedCorrector(List cache, QVDeviceID id, const std::string& model,
                                      uint16_t rev);
 

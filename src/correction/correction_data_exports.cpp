@@ -1,5 +1,7 @@
 // Corrector-family exports of the correction-data store: the external path,
 // the source and version of the loaded data, and the plain corrector.
+#include <mutex>
+
 #include <qvcorrector.h>
 
 #include "correction/correction_data.h"
@@ -8,6 +10,7 @@ QV_API void QVSetExternalCorrectionDataFilePath(const char* path)
 {
     if (path == nullptr)
         return;
+    const std::lock_guard<std::mutex> lock(CorrectionDataLock);
     ExternalCorrectionDataFilePath = path;
 }
 

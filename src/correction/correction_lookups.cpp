@@ -1,6 +1,7 @@
 // Lookups in the store's data lists and the derived correctors.
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "correction/correction_data.h"
@@ -129,10 +130,13 @@ bool Needs10Deg(List cache) { return cache != List::kCachedPlainFor2Deg; }
 // A cache hit returns at once; otherwise the emission correctors are found,
 // the matrix computed, and a new corrector for the request appended to the
 // cache. Null, caching nothing, when an emission corrector is missing or its
-// matrix is singular, so that a later request searches again.
+// matrix is singular, so that a later request searches again. The lock is
+// held throughout, so that a second thread with the same request finds the
+// corrector the first one appended.
 QVCorrector* QVCorrectionData::GetDerivedCorrector(List cache, QVDeviceID id,
                                                    const std::string& model, uint16_t rev)
 {
+    const std::lock_guard<std::mutex> lock(CorrectionDataLock);
     if (QVCorrector* cached = FindCached(Contents(cache), id, model, rev))
         return cached;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@
 // executable is used when one exists there and can be read, else the one in
 // the shared data folder, created when missing. Every operation runs its
 // statements through ExecFormat and catches its own vorq_qv::exception.
+//
+// The operations themselves take no lock: the exports run each one through
+// RunInTurn, so the threads of a process use the connection one operation at
+// a time, as processes take turns at the file.
 class CorrelationDatabase {
 public:
     // The process-wide database, constructed (file chosen, opened, tables
@@ -36,6 +41,17 @@ public:
     CorrelationDatabase& operator=(const CorrelationDatabase&) = delete;
     // Closes the connection, once.
     ~CorrelationDatabase();
+
+    // Runs operation(*this) while no other thread runs one through RunInTurn,
+    // and returns what it returns. A thread waits here before its operation
+    // starts any statement, so it holds no lock of the database file while
+    // it waits.
+    template <class Operation>
+    bool RunInTurn(Operation&& operation)
+    {
+        const std::lock_guard<std::mutex> turn(turn_);
+        return operation(*this);
+    }
 
     // The path the process-wide database opens: "qvcorrelation_data" beside
     // the host executable when it can be read there, else in the shared data
@@ -292,14 +308,16 @@ private:
     bool ReadRecordData(uint32_t id, Record* record, bool whenAbsent, Parse parse);
 
     std::unique_ptr<SqliteDatabase> database_;
+    std::mutex turn_;
 };
 
 // The frame of every correlation-family export. Returns failure, running
 // nothing, when any of the required pointers (the export's texts and the
 // records and out pointers its operation needs) is null. Otherwise obtains
-// the process-wide database and runs operation on it: true gives QVSuccess,
-// false gives failure. The texts are copied into owned strings by the
-// operation's std::string parameters and the CorrelationKey it builds.
+// the process-wide database and runs operation on it in turn with the other
+// threads (RunInTurn): true gives QVSuccess, false gives failure. The texts
+// are copied into owned strings by the operation's std::string parameters and
+// the CorrelationKey it builds.
 //   return RunCorrelationExport({serial}, [&](CorrelationDatabase& db) {
 //       return db.GetLatestCorrelationID(...);
 //   });
@@ -310,5 +328,5 @@ QVError RunCorrelationExport(std::initializer_list<const void*> required, Operat
     for (const void* pointer : required)
         if (pointer == nullptr)
             return failure;
-    return operation(CorrelationDatabase::Instance()) ? QVSuccess : failure;
+    return CorrelationDatabase::Instance().RunInTurn(operation) ? QVSuccess : failure;
 }

@@ -1,10 +1,36 @@
 #pragma once
 
 #include <cstdint>
-#include <locale>
 #include <sstream>
 #include <string>
 #include <type_traits>
+
+namespace pvl {
+
+// A stream in the classic locale, lent to one reader for as long as it lives
+// and then given back. Constructing a stream per number costs far more than
+// the extraction itself, so given-back streams are kept for the next reader,
+// in a pool that the library frees when it is unloaded or the process exits.
+// (A thread_local stream would register a thread-exit destructor, which keeps
+// the library mapped after dlclose.) Throws std::bad_alloc when no stream is
+// kept and a new one cannot be made.
+class NumberStream {
+public:
+    NumberStream();
+    ~NumberStream();
+    NumberStream(const NumberStream&) = delete;
+    NumberStream& operator=(const NumberStream&) = delete;
+
+    std::stringstream& Stream() const;
+
+    // A kept stream and the link to the next one.
+    struct Entry;
+
+private:
+    Entry* entry_;
+};
+
+}  // namespace pvl
 
 // Reads one T from the start of text by formatted stream extraction in the
 // classic locale: leading white space is skipped, the longest prefix that forms
@@ -24,13 +50,9 @@ T FromString(std::string text)
                       std::is_same_v<T, uint32_t> || std::is_same_v<T, unsigned short>,
                   "FromString reads double, int, uint32_t or unsigned short");
 
-    // One stream per thread, reset for each call: constructing a stream per
-    // number costs far more than the extraction itself.
-    thread_local std::stringstream stream = [] {
-        std::stringstream s;
-        s.imbue(std::locale::classic());
-        return s;
-    }();
+    // A lent stream, reset for this call.
+    const pvl::NumberStream lent;
+    std::stringstream& stream = lent.Stream();
     stream.clear();
     stream.str(std::move(text));
 

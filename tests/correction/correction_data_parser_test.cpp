@@ -229,12 +229,12 @@ TEST(ParseTextTest, ReportsAFailedCheckAsFalse)
 
 // A row of millions of empty fields needs many times its size in memory.
 // With the address space capped, the source is refused and the correctors it
-// had already added are taken back. (AddressSanitizer reserves more address
-// space than any cap allows, so this runs without it.)
+// had already added are taken back. (AddressSanitizer and ThreadSanitizer
+// reserve more address space than any cap allows, so this runs without them.)
 TEST(ParseTextTest, RunningOutOfMemoryRefusesTheSourceAndLeavesNothing)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "address space cannot be capped under AddressSanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "address space cannot be capped under the sanitizers";
 #else
     auto d = QVCorrectionData::MakeUnloaded();
     d->Append(List::kEmission2Deg, MakeMatrixCorrector(1, "kept", 1, {1, 0, 0, 0, 1, 0, 0, 0, 1}));
