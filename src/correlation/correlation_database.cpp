@@ -53,7 +53,7 @@ CorrelationDatabase::~CorrelationDatabase() = default;
 
 void CorrelationDatabase::CreateTables()
 {
-    static const char* const kTables[] = {
+    static const char* const kStatements[] = {
         "CREATE TABLE IF NOT EXISTS description (id INTEGER PRIMARY KEY,key,value);",
         "CREATE TABLE IF NOT EXISTS correlation (id INTEGER PRIMARY KEY,date,sensorID "
         "INTEGER,sensorSerial,referenceSensorID "
@@ -69,12 +69,40 @@ void CorrelationDatabase::CreateTables()
         "CREATE TABLE IF NOT EXISTS emulation_latest (id INTEGER PRIMARY KEY,sensorID "
         "INTEGER,referenceSensorID INTEGER,referenceSensorSerial,monitorProduct,rev,"
         "emulationID INTEGER);",
+        // Every selection other than by id is served by an index: rows of the
+        // six identifiers in id order (the read-back of an add, the pointer
+        // rows; its first four columns serve the look-up by Pelta data), the
+        // minute look-ups by the identifiers and date, the enumerations by
+        // their sensor columns in id order, and the matrix pointer rows by
+        // their five values in id order. Plain column indexes, which any
+        // SQLite 3 reads and keeps up to date. A database made earlier gains
+        // them the first time it is opened for writing; one opened read-only
+        // is used as it is.
+        "CREATE INDEX IF NOT EXISTS correlation_by_key_date ON correlation (sensorID,"
+        "sensorSerial,monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial,"
+        "date);",
+        "CREATE INDEX IF NOT EXISTS correlation_latest_by_key ON correlation_latest (sensorID,"
+        "sensorSerial,monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial);",
+        "CREATE INDEX IF NOT EXISTS correlation_latest_by_sensor ON correlation_latest "
+        "(sensorID,sensorSerial);",
+        "CREATE INDEX IF NOT EXISTS emulation_by_key_date ON emulation (sensorID,sensorSerial,"
+        "monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial,date);",
+        "CREATE INDEX IF NOT EXISTS emulation_latest_by_key ON emulation_latest (sensorID,"
+        "monitorProduct,rev,referenceSensorID,referenceSensorSerial);",
+        "CREATE INDEX IF NOT EXISTS emulation_latest_by_sensor ON emulation_latest (sensorID,"
+        "monitorProduct,rev);",
     };
-    // The first failing statement ends the sequence; the operations then
-    // fail with the error of their own statements.
+    // One transaction, so that a new database costs one commit. The first
+    // failing statement ends the sequence and the ones before it stay; the
+    // operations then fail with the error of their own statements.
     Guarded(OnFailure::Silent, [&] {
-        for (const char* statement : kTables)
-            ExecFormat(*database_, statement);
+        SqliteTransaction transaction(*database_);
+        Guarded(OnFailure::Silent, [&] {
+            for (const char* statement : kStatements)
+                ExecFormat(*database_, statement);
+            return true;
+        });
+        transaction.Commit();
         return true;
     });
 }

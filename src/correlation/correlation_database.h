@@ -197,8 +197,11 @@ public:
 private:
     CorrelationDatabase();
 
-    // Runs the five CREATE TABLE statements in order, stopping silently at
-    // the first that fails.
+    // Runs the five CREATE TABLE statements, then the CREATE INDEX
+    // statements of the store's look-ups, in order and in one transaction,
+    // stopping silently at the first that fails; the ones before it are
+    // committed. When the transaction cannot begin (a file that can only be
+    // read, a lock held past the busy timeout) nothing runs.
     void CreateTables();
 
     // Whether an operation's failure shows on standard output.
