@@ -69,15 +69,17 @@ void CorrelationDatabase::CreateTables()
         "CREATE TABLE IF NOT EXISTS emulation_latest (id INTEGER PRIMARY KEY,sensorID "
         "INTEGER,referenceSensorID INTEGER,referenceSensorSerial,monitorProduct,rev,"
         "emulationID INTEGER);",
-        // Every selection other than by id is served by an index: rows of the
-        // six identifiers in id order (the read-back of an add, the pointer
-        // rows; its first four columns serve the look-up by Pelta data), the
-        // minute look-ups by the identifiers and date, the enumerations by
-        // their sensor columns in id order, and the matrix pointer rows by
-        // their five values in id order. Plain column indexes, which any
-        // SQLite 3 reads and keeps up to date. A database made earlier gains
-        // them the first time it is opened for writing; one opened read-only
-        // is used as it is.
+        // The indexes of every selection other than by id. On the record
+        // tables: the six identifiers, the four of the look-up by Pelta data
+        // first, then the date of the minute look-ups; the read-back of an
+        // add sorts the few ids of its key. On the pointer tables: their
+        // identifiers, for the pointer row of an add or of a latest-id
+        // look-up, and the columns of an enumeration, both giving their rows
+        // in id order without a sort. Plain column indexes, which any SQLite 3
+        // reads and keeps up to date. So an existing database is not opened
+        // unchanged: one made earlier, by this library or another program,
+        // gains them the first time it is opened for writing; a file that
+        // can only be read is used as it is.
         "CREATE INDEX IF NOT EXISTS correlation_by_key_date ON correlation (sensorID,"
         "sensorSerial,monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial,"
         "date);",

@@ -24,11 +24,12 @@
 class CorrelationDatabase {
 public:
     // The process-wide database, constructed (file chosen, opened, tables
-    // created) on the first call; concurrent first calls wait for it.
+    // and indexes created) on the first call; concurrent first calls wait
+    // for it.
     static CorrelationDatabase& Instance();
 
-    // Opens the database at path and creates the missing tables, as the
-    // process-wide one does with the path it chooses.
+    // Opens the database at path and creates the missing tables and
+    // indexes, as the process-wide one does with the path it chooses.
     explicit CorrelationDatabase(const std::string& path);
     CorrelationDatabase(const CorrelationDatabase&) = delete;
     CorrelationDatabase& operator=(const CorrelationDatabase&) = delete;
