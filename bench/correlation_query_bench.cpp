@@ -353,6 +353,17 @@ void BM_Baseline_CorrelationID(benchmark::State& state)
         state.SkipWithError("no matrix found");
 }
 
+// The number of entries of an enumeration: next(0), next(1), ... until one
+// reports the end.
+template <class Next>
+uint32_t CountEntries(Next&& next)
+{
+    uint32_t count = 0;
+    while (next(count))
+        ++count;
+    return count;
+}
+
 // Indexes 0, 1, ... until the enumeration ends: the whole sensor.
 void BM_Library_EnumCorrelationInfo(benchmark::State& state)
 {
@@ -361,10 +372,10 @@ void BM_Library_EnumCorrelationInfo(benchmark::State& state)
     uint32_t correlationID = 0;
     uint32_t count = 0;
     for (auto _ : state) {
-        count = 0;
-        while (QVEnumCorrelationInfo(QVDeviceID(kTargetSensor), kTargetSerial, count, &info,
-                                     &correlationID) == QVSuccess)
-            ++count;
+        count = CountEntries([&](uint32_t index) {
+            return QVEnumCorrelationInfo(QVDeviceID(kTargetSensor), kTargetSerial, index, &info,
+                                         &correlationID) == QVSuccess;
+        });
         benchmark::DoNotOptimize(info);
     }
     if (count != kTargetPointers)
@@ -378,9 +389,9 @@ void BM_Baseline_EnumCorrelationInfo(benchmark::State& state)
     uint32_t correlationID = 0;
     uint32_t count = 0;
     for (auto _ : state) {
-        count = 0;
-        while (store.EnumCorrelationInfo(count, &info, &correlationID))
-            ++count;
+        count = CountEntries([&](uint32_t index) {
+            return store.EnumCorrelationInfo(index, &info, &correlationID);
+        });
         benchmark::DoNotOptimize(info);
     }
     if (count != kTargetPointers)
@@ -502,10 +513,10 @@ void BM_Library_EnumCorrelationMatrixInfo(benchmark::State& state)
     uint32_t emulationID = 0;
     uint32_t count = 0;
     for (auto _ : state) {
-        count = 0;
-        while (QVEnumCorrelationMatrixInfo(QVDeviceID(kTargetSensor), kTargetMatrixProduct, 1,
-                                           count, &info, &emulationID) == QVSuccess)
-            ++count;
+        count = CountEntries([&](uint32_t index) {
+            return QVEnumCorrelationMatrixInfo(QVDeviceID(kTargetSensor), kTargetMatrixProduct, 1,
+                                               index, &info, &emulationID) == QVSuccess;
+        });
         benchmark::DoNotOptimize(info);
     }
     if (count != 1)
