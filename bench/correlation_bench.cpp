@@ -116,8 +116,8 @@ void BM_BaselineAdd(benchmark::State& state)
     sqlite3_close(db);
 }
 
-// The look-up scans the pointer rows: one per set of identifiers, here as
-// many as there are rows.
+// The look-up goes through the index of the pointer rows: one per set of
+// identifiers, here as many as there are rows.
 void BM_GetLatestCorrelationID(benchmark::State& state)
 {
     const auto rows = static_cast<int>(state.range(0));

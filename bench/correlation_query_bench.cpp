@@ -1,12 +1,16 @@
-// The correlation store's questions through the library's exports, beside the
-// same questions answered with prepared statements on the same database file.
-// Every table holds 100, then 10,000 rows; the sensor asked about has a few of
-// them. The exports format and compile each statement afresh (sqlite3_exec,
-// nothing cached), so at 100 rows that cost shows; at 10,000 rows the scans
-// of the look-up and the enumeration dominate.
+// The correlation store's questions and adds through the library's exports,
+// some beside the same questions answered with prepared statements on the
+// same database file. Every table holds 100, then 10,000, then 100,000 rows;
+// the keys asked about have a few of them and other keys fill the rest. Each
+// operation's time at 100,000 rows over its time at 100 is its growth, which
+// the store's indexes keep near 1. The exports format and compile each
+// statement afresh (sqlite3_exec, nothing cached): that cost shows against
+// the prepared statements at every size.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +31,12 @@ constexpr int kTargetSensor = 5;
 constexpr const char* kTargetSerial = "S-target";
 constexpr Pelta_Date kTargetMinute{2024, 3, 7, 9, 5};
 constexpr int kTargetPointers = 8;  // pointer rows of the target sensor
+// The identifiers of the target rows of `correlation` and `emulation`, and
+// the monitor of the first target pointer row of each pointer table.
+constexpr const char* kTargetProduct = "Monitor";
+constexpr const char* kTargetMonitorSerial = "M1";
+constexpr const char* kTargetPointerProduct = "Monitor 2";
+constexpr const char* kTargetMatrixProduct = "Monitor 1";
 
 void Check(int rc, sqlite3* db, const char* what)
 {
@@ -69,6 +79,10 @@ public:
                                   "emulation_latest"})
             Exec(std::string("DELETE FROM ") + table + ";");
         QVPeltaCorrelationDataEx pelta{};
+        pelta.scalar2 = 2.5e6;
+        for (int k = 0; k < 54; ++k)
+            pelta.series[k] = 0.001 * k;
+        std::string peltaText, matrixText;
         double matrix[9] = {0.86461, 0.030195, 0.012871, -0.069159, 1.0244,
                             0.017185, -0.010324, 0.011396, 0.96486};
         sqlite3_stmt* correlation = Prepare(
@@ -91,15 +105,25 @@ public:
             std::snprintf(date, sizeof date, "2024-03-%02d %02d:%02d:%02d", 1 + i % 28,
                           i % 24, i % 60, i % 60);
             const std::string when = target ? "2024-03-07 09:05:17" : date;
-            pelta.scalar1 = i * 0.001;
-            pelta.series[i % 54] = 1.0 / (i + 1);
-            matrix[i % 9] += 1e-4;
+            // Each target row has a record of its own; the other rows share
+            // one text, which saves formatting 178 numbers per row.
+            if (target) {
+                pelta.scalar1 = i * 0.001;
+                pelta.series[i % 54] = 1.0 / (i + 1);
+                matrix[i % 9] += 1e-4;
+                if (i == 1)
+                    targetPelta_ = pelta;
+            }
+            if (target || peltaText.empty()) {
+                peltaText = SerializePeltaData(pelta);
+                matrixText = SerializeCorrelationMatrix(matrix);
+            }
 
             BindText(correlation, 1, when);
             sqlite3_bind_int(correlation, 2, sensor);
             BindText(correlation, 3, serial);
             BindText(correlation, 4, "M1");
-            BindText(correlation, 5, SerializePeltaData(pelta));
+            BindText(correlation, 5, peltaText);
             Check(sqlite3_step(correlation), db_, "correlation");
             sqlite3_reset(correlation);
 
@@ -115,7 +139,7 @@ public:
             BindText(emulation, 3, serial);
             BindText(emulation, 4, "M1");
             sqlite3_bind_int(emulation, 5, i + 1);
-            BindText(emulation, 6, SerializeCorrelationMatrix(matrix));
+            BindText(emulation, 6, matrixText);
             Check(sqlite3_step(emulation), db_, "emulation");
             sqlite3_reset(emulation);
 
@@ -128,11 +152,23 @@ public:
         for (sqlite3_stmt* s : {correlation, latest, emulation, emulationLatest})
             sqlite3_finalize(s);
         Exec("COMMIT;");
+        // The filling wrote without syncs: its pages reach the disk here, not
+        // in the first syncs of the adds measured next.
+        const int file = open(path_.c_str(), O_RDONLY);
+        if (file >= 0) {
+            fsync(file);
+            close(file);
+        }
         rows_ = rows;
         matrixID_ = static_cast<uint32_t>(rows / 2);
     }
 
+    // The next adds run on more rows than rows: the next Fill fills again.
+    void Grown() { rows_ = -1; }
+
     uint32_t MatrixID() const { return matrixID_; }
+    // The Pelta record of the first target row, id 2.
+    const QVPeltaCorrelationDataEx& TargetPelta() const { return targetPelta_; }
 
     // ---- The baseline: the same questions, prepared once, values bound ----
 
@@ -236,6 +272,13 @@ private:
         CorrelationDatabase::Instance();
         Check(sqlite3_open(path_.c_str(), &db_), db_, path_.c_str());
         sqlite3_busy_timeout(db_, 5000);
+        // Only the filling runs on this connection's journal: kept in memory,
+        // without syncs, and with room for every page it changes, so that
+        // 100,000 rows in each table take a second or two. The library's
+        // connection keeps SQLite's defaults.
+        Exec("PRAGMA journal_mode = MEMORY;");
+        Exec("PRAGMA synchronous = OFF;");
+        Exec("PRAGMA cache_size = -262144;");
         inMinute_ = Prepare(
             db_,
             "SELECT id FROM correlation WHERE date >= datetime(?1) AND "
@@ -276,6 +319,7 @@ private:
     sqlite3_stmt* matrix_ = nullptr;
     int rows_ = -1;
     uint32_t matrixID_ = 0;
+    QVPeltaCorrelationDataEx targetPelta_{};
 };
 
 Store& Filled(const benchmark::State& state)
@@ -309,6 +353,17 @@ void BM_Baseline_CorrelationID(benchmark::State& state)
         state.SkipWithError("no matrix found");
 }
 
+// The number of entries of an enumeration: next(0), next(1), ... until one
+// reports the end.
+template <class Next>
+uint32_t CountEntries(Next&& next)
+{
+    uint32_t count = 0;
+    while (next(count))
+        ++count;
+    return count;
+}
+
 // Indexes 0, 1, ... until the enumeration ends: the whole sensor.
 void BM_Library_EnumCorrelationInfo(benchmark::State& state)
 {
@@ -317,10 +372,10 @@ void BM_Library_EnumCorrelationInfo(benchmark::State& state)
     uint32_t correlationID = 0;
     uint32_t count = 0;
     for (auto _ : state) {
-        count = 0;
-        while (QVEnumCorrelationInfo(QVDeviceID(kTargetSensor), kTargetSerial, count, &info,
-                                     &correlationID) == QVSuccess)
-            ++count;
+        count = CountEntries([&](uint32_t index) {
+            return QVEnumCorrelationInfo(QVDeviceID(kTargetSensor), kTargetSerial, index, &info,
+                                         &correlationID) == QVSuccess;
+        });
         benchmark::DoNotOptimize(info);
     }
     if (count != kTargetPointers)
@@ -334,9 +389,9 @@ void BM_Baseline_EnumCorrelationInfo(benchmark::State& state)
     uint32_t correlationID = 0;
     uint32_t count = 0;
     for (auto _ : state) {
-        count = 0;
-        while (store.EnumCorrelationInfo(count, &info, &correlationID))
-            ++count;
+        count = CountEntries([&](uint32_t index) {
+            return store.EnumCorrelationInfo(index, &info, &correlationID);
+        });
         benchmark::DoNotOptimize(info);
     }
     if (count != kTargetPointers)
@@ -412,33 +467,184 @@ void BM_Exec_CorrelationMatrix(benchmark::State& state)
         benchmark::DoNotOptimize(store.ExecCount(sql.c_str()));
 }
 
-// All benchmarks at 100 rows first, then at 10,000, so that the tables are
-// filled twice only.
-#define QV_QUERY_BENCHMARKS(rows)                            \
-    BENCHMARK(BM_Baseline_CorrelationID)->Arg(rows);         \
-    BENCHMARK(BM_Exec_CorrelationID)->Arg(rows);             \
-    BENCHMARK(BM_Library_CorrelationID)->Arg(rows);          \
-    BENCHMARK(BM_Baseline_EnumCorrelationInfo)->Arg(rows);   \
-    BENCHMARK(BM_Exec_EnumCorrelationInfo)->Arg(rows);       \
-    BENCHMARK(BM_Library_EnumCorrelationInfo)->Arg(rows);    \
-    BENCHMARK(BM_Baseline_CorrelationMatrix)->Arg(rows);     \
-    BENCHMARK(BM_Exec_CorrelationMatrix)->Arg(rows);         \
-    BENCHMARK(BM_Library_CorrelationMatrix)->Arg(rows)
+// ---- The other questions, through the exports only ----
+
+void BM_Library_LatestCorrelationID(benchmark::State& state)
+{
+    Filled(state);
+    uint32_t correlationID = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QVGetLatestCorrelationID(
+            QVDeviceID(kTargetSensor), kTargetSerial, QVDeviceID(1), "R1", kTargetPointerProduct,
+            kTargetMonitorSerial, 1, &correlationID));
+    if (correlationID == 0)
+        state.SkipWithError("no pointer row found");
+}
+
+void BM_Library_CorrelationIDFromPeltaData(benchmark::State& state)
+{
+    const QVPeltaCorrelationDataEx data = Filled(state).TargetPelta();
+    uint32_t correlationID = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QVGetCorrelationIDFromPeltaData(
+            QVDeviceID(kTargetSensor), kTargetSerial, kTargetProduct, kTargetMonitorSerial, &data,
+            &correlationID));
+    if (correlationID != 2)
+        state.SkipWithError("the target record was not found");
+}
+
+void BM_Library_LatestCorrelationMatrixID(benchmark::State& state)
+{
+    Filled(state);
+    uint32_t emulationID = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QVGetLatestCorrelationMatrixID(
+            QVDeviceID(kTargetSensor), QVDeviceID(1), "R1", kTargetMatrixProduct, 1, &emulationID));
+    if (emulationID == 0)
+        state.SkipWithError("no matrix pointer row found");
+}
+
+// Indexes 0, 1, ... until the enumeration ends: the target sensor has one
+// matrix pointer row for the monitor.
+void BM_Library_EnumCorrelationMatrixInfo(benchmark::State& state)
+{
+    Filled(state);
+    QVCorrelationMatrixInfo info;
+    uint32_t emulationID = 0;
+    uint32_t count = 0;
+    for (auto _ : state) {
+        count = CountEntries([&](uint32_t index) {
+            return QVEnumCorrelationMatrixInfo(QVDeviceID(kTargetSensor), kTargetMatrixProduct, 1,
+                                               index, &info, &emulationID) == QVSuccess;
+        });
+        benchmark::DoNotOptimize(info);
+    }
+    if (count != 1)
+        state.SkipWithError("wrong number of matrix pointer rows");
+}
+
+void BM_Library_CorrelationInfo(benchmark::State& state)
+{
+    Filled(state);
+    QVCorrelationInfo info;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QVGetCorrelationInfo(2, &info));
+        benchmark::DoNotOptimize(info);
+    }
+}
+
+void BM_Library_PeltaCorrelation(benchmark::State& state)
+{
+    Filled(state);
+    QVPeltaCorrelationDataEx data;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QVGetPeltaCorrelationDataEx(2, &data));
+        benchmark::DoNotOptimize(data);
+    }
+}
+
+// ---- Dated adds: the date test, the insert, the read-back and the pointer
+// row, one transaction (and its file syncs) each ----
+
+// A minute later than every minute before it, from 2030 on.
+Pelta_Date NextMinute()
+{
+    static uint32_t minutes = 0;
+    const uint32_t m = minutes++;
+    return Pelta_Date{static_cast<uint16_t>(2030 + m / (12 * 28 * 1440)),
+                      static_cast<uint8_t>(1 + m / (28 * 1440) % 12),
+                      static_cast<uint8_t>(1 + m / 1440 % 28), static_cast<uint8_t>(m / 60 % 24),
+                      static_cast<uint8_t>(m % 60)};
+}
+
+void BM_Library_AddPeltaWithDate(benchmark::State& state)
+{
+    Store& store = Filled(state);
+    const QVPeltaCorrelationDataEx data = store.TargetPelta();
+    uint32_t correlationID = 0;
+    for (auto _ : state)
+        if (QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(kTargetSensor), kTargetSerial,
+                                                QVDeviceID(1), "R1", kTargetProduct,
+                                                kTargetMonitorSerial, 1, data, NextMinute(),
+                                                &correlationID) != QVSuccess)
+            state.SkipWithError("add refused");
+    store.Grown();
+}
+
+void BM_Library_AddMatrixWithDate(benchmark::State& state)
+{
+    Store& store = Filled(state);
+    const double matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    uint32_t emulationID = 0;
+    for (auto _ : state) {
+        const Pelta_Date date = NextMinute();
+        if (QVAddCorrelationMatrix(QVDeviceID(kTargetSensor), kTargetSerial, QVDeviceID(1), "R1",
+                                   kTargetProduct, kTargetMonitorSerial, 1, 0, 2, matrix, &date,
+                                   &emulationID) != QVSuccess)
+            state.SkipWithError("add refused");
+    }
+    store.Grown();
+}
+
+// All benchmarks at 100 rows first, then at 10,000, then at 100,000, so
+// that the tables are filled once for each size; the adds come last in each
+// size, as they add rows.
+#define QV_QUERY_BENCHMARKS(rows)                                               \
+    BENCHMARK(BM_Baseline_CorrelationID)->Arg(rows);                            \
+    BENCHMARK(BM_Exec_CorrelationID)->Arg(rows);                                \
+    BENCHMARK(BM_Library_CorrelationID)->Arg(rows);                             \
+    BENCHMARK(BM_Baseline_EnumCorrelationInfo)->Arg(rows);                      \
+    BENCHMARK(BM_Exec_EnumCorrelationInfo)->Arg(rows);                          \
+    BENCHMARK(BM_Library_EnumCorrelationInfo)->Arg(rows);                       \
+    BENCHMARK(BM_Baseline_CorrelationMatrix)->Arg(rows);                        \
+    BENCHMARK(BM_Exec_CorrelationMatrix)->Arg(rows);                            \
+    BENCHMARK(BM_Library_CorrelationMatrix)->Arg(rows);                         \
+    BENCHMARK(BM_Library_LatestCorrelationID)->Arg(rows);                       \
+    BENCHMARK(BM_Library_CorrelationIDFromPeltaData)->Arg(rows);                \
+    BENCHMARK(BM_Library_LatestCorrelationMatrixID)->Arg(rows);                 \
+    BENCHMARK(BM_Library_EnumCorrelationMatrixInfo)->Arg(rows);                 \
+    BENCHMARK(BM_Library_CorrelationInfo)->Arg(rows);                           \
+    BENCHMARK(BM_Library_PeltaCorrelation)->Arg(rows);                          \
+    BENCHMARK(BM_Library_AddPeltaWithDate)->Arg(rows)->UseRealTime();           \
+    BENCHMARK(BM_Library_AddMatrixWithDate)->Arg(rows)->UseRealTime()
 
 QV_QUERY_BENCHMARKS(100);
 QV_QUERY_BENCHMARKS(10000);
+QV_QUERY_BENCHMARKS(100000);
 
-// Against the prepared statements: the goal holds where the scans dominate.
-// The matrix read is a look-up by id at any size, so compiling its text
-// stays visible at 10,000 rows too.
-QV_BENCH_RATIO("BM_Library_CorrelationID/10000", "BM_Baseline_CorrelationID/10000", 1.5);
-QV_BENCH_RATIO("BM_Library_EnumCorrelationInfo/10000", "BM_Baseline_EnumCorrelationInfo/10000",
-               1.5);
-QV_BENCH_RATIO("BM_Library_CorrelationMatrix/10000", "BM_Baseline_CorrelationMatrix/10000", 1.5);
-// At 100 rows every call pays for compiling its statement texts.
-QV_BENCH_RATIO("BM_Library_CorrelationID/100", "BM_Baseline_CorrelationID/100", 3.0);
-QV_BENCH_RATIO("BM_Library_EnumCorrelationInfo/100", "BM_Baseline_EnumCorrelationInfo/100", 3.0);
-QV_BENCH_RATIO("BM_Library_CorrelationMatrix/100", "BM_Baseline_CorrelationMatrix/100", 3.0);
+// Growth: each operation at 10,000 and at 100,000 rows against itself at
+// 100. The indexes serve every statement, so the time stays that of
+// compiling and running a handful of statements.
+const bool kGrowthRatios = [] {
+    for (const char* name :
+         {"BM_Library_CorrelationID", "BM_Library_EnumCorrelationInfo",
+          "BM_Library_CorrelationMatrix", "BM_Library_LatestCorrelationID",
+          "BM_Library_CorrelationIDFromPeltaData", "BM_Library_LatestCorrelationMatrixID",
+          "BM_Library_EnumCorrelationMatrixInfo", "BM_Library_CorrelationInfo",
+          "BM_Library_PeltaCorrelation", "BM_Library_AddPeltaWithDate/real_time",
+          "BM_Library_AddMatrixWithDate/real_time"}) {
+        // "name/rows/real_time" for the adds, "name/rows" for the others.
+        const std::string full = name;
+        const auto slash = full.find('/');
+        const std::string head = full.substr(0, slash);
+        const std::string tail = slash == std::string::npos ? "" : full.substr(slash);
+        for (const char* rows : {"/10000", "/100000"})
+            bench::Ratios().push_back({head + rows + tail, head + "/100" + tail, 1.5});
+    }
+    return true;
+}();
+
+// Against the prepared statements, at every size: each call pays for
+// compiling its statement texts, which with the indexes to choose from costs
+// about twice what running the prepared statements does.
+QV_BENCH_RATIO("BM_Library_CorrelationID/100", "BM_Baseline_CorrelationID/100", 4.0);
+QV_BENCH_RATIO("BM_Library_EnumCorrelationInfo/100", "BM_Baseline_EnumCorrelationInfo/100", 4.0);
+QV_BENCH_RATIO("BM_Library_CorrelationMatrix/100", "BM_Baseline_CorrelationMatrix/100", 4.0);
+QV_BENCH_RATIO("BM_Library_CorrelationID/100000", "BM_Baseline_CorrelationID/100000", 4.0);
+QV_BENCH_RATIO("BM_Library_EnumCorrelationInfo/100000",
+               "BM_Baseline_EnumCorrelationInfo/100000", 4.0);
+QV_BENCH_RATIO("BM_Library_CorrelationMatrix/100000", "BM_Baseline_CorrelationMatrix/100000",
+               4.0);
 // The library's own work around the statements: formatting, result strings,
 // splitting, copying.
 QV_BENCH_RATIO("BM_Library_CorrelationID/100", "BM_Exec_CorrelationID/100", 1.25);

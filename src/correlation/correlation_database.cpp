@@ -53,7 +53,7 @@ CorrelationDatabase::~CorrelationDatabase() = default;
 
 void CorrelationDatabase::CreateTables()
 {
-    static const char* const kTables[] = {
+    static const char* const kStatements[] = {
         "CREATE TABLE IF NOT EXISTS description (id INTEGER PRIMARY KEY,key,value);",
         "CREATE TABLE IF NOT EXISTS correlation (id INTEGER PRIMARY KEY,date,sensorID "
         "INTEGER,sensorSerial,referenceSensorID "
@@ -69,12 +69,42 @@ void CorrelationDatabase::CreateTables()
         "CREATE TABLE IF NOT EXISTS emulation_latest (id INTEGER PRIMARY KEY,sensorID "
         "INTEGER,referenceSensorID INTEGER,referenceSensorSerial,monitorProduct,rev,"
         "emulationID INTEGER);",
+        // The indexes of every selection other than by id. On the record
+        // tables: the six identifiers, the four of the look-up by Pelta data
+        // first, then the date of the minute look-ups; the read-back of an
+        // add sorts the few ids of its key. On the pointer tables: their
+        // identifiers, for the pointer row of an add or of a latest-id
+        // look-up, and the columns of an enumeration, both giving their rows
+        // in id order without a sort. Plain column indexes, which any SQLite 3
+        // reads and keeps up to date. So an existing database is not opened
+        // unchanged: one made earlier, by this library or another program,
+        // gains them the first time it is opened for writing; a file that
+        // can only be read is used as it is.
+        "CREATE INDEX IF NOT EXISTS correlation_by_key_date ON correlation (sensorID,"
+        "sensorSerial,monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial,"
+        "date);",
+        "CREATE INDEX IF NOT EXISTS correlation_latest_by_key ON correlation_latest (sensorID,"
+        "sensorSerial,monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial);",
+        "CREATE INDEX IF NOT EXISTS correlation_latest_by_sensor ON correlation_latest "
+        "(sensorID,sensorSerial);",
+        "CREATE INDEX IF NOT EXISTS emulation_by_key_date ON emulation (sensorID,sensorSerial,"
+        "monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial,date);",
+        "CREATE INDEX IF NOT EXISTS emulation_latest_by_key ON emulation_latest (sensorID,"
+        "monitorProduct,rev,referenceSensorID,referenceSensorSerial);",
+        "CREATE INDEX IF NOT EXISTS emulation_latest_by_sensor ON emulation_latest (sensorID,"
+        "monitorProduct,rev);",
     };
-    // The first failing statement ends the sequence; the operations then
-    // fail with the error of their own statements.
+    // One transaction, so that a new database costs one commit. The first
+    // failing statement ends the sequence and the ones before it stay; the
+    // operations then fail with the error of their own statements.
     Guarded(OnFailure::Silent, [&] {
-        for (const char* statement : kTables)
-            ExecFormat(*database_, statement);
+        SqliteTransaction transaction(*database_);
+        Guarded(OnFailure::Silent, [&] {
+            for (const char* statement : kStatements)
+                ExecFormat(*database_, statement);
+            return true;
+        });
+        transaction.Commit();
         return true;
     });
 }

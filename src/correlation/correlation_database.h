@@ -29,12 +29,14 @@
 class CorrelationDatabase {
 public:
     // The process-wide database, constructed (file chosen, opened, tables
-    // created) on the first call; concurrent first calls wait for it.
+    // and indexes created) on the first call; concurrent first calls wait
+    // for it.
     static CorrelationDatabase& Instance();
 
-    // Opens the database at path and creates the missing tables, as the
-    // process-wide one does with the path it chooses. The connection waits
-    // up to busyTimeoutMs for a lock or a turn that another one holds.
+    // Opens the database at path and creates the missing tables and
+    // indexes, as the process-wide one does with the path it chooses. The
+    // connection waits up to busyTimeoutMs for a lock or a turn that another
+    // one holds.
     explicit CorrelationDatabase(const std::string& path,
                                  int busyTimeoutMs = SqliteDatabase::kBusyTimeoutMs);
     CorrelationDatabase(const CorrelationDatabase&) = delete;
@@ -215,8 +217,11 @@ public:
 private:
     CorrelationDatabase();
 
-    // Runs the five CREATE TABLE statements in order, stopping silently at
-    // the first that fails.
+    // Runs the five CREATE TABLE statements, then the CREATE INDEX
+    // statements of the store's look-ups, in order and in one transaction,
+    // stopping silently at the first that fails; the ones before it are
+    // committed. When the transaction cannot begin (a file that can only be
+    // read, a lock held past the busy timeout) nothing runs.
     void CreateTables();
 
     // Whether an operation's failure shows on standard output.
