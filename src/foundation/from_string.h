@@ -26,9 +26,13 @@ T FromString(std::string text)
 
     // One stream per thread, reset for each call: constructing a stream per
     // number costs far more than the extraction itself.
+    // Memory that runs out inside the extraction comes out as the exception:
+    // a stream would otherwise mark itself bad and yield 0 as for a text
+    // without a number.
     thread_local std::stringstream stream = [] {
         std::stringstream s;
         s.imbue(std::locale::classic());
+        s.exceptions(std::ios::badbit);
         return s;
     }();
     stream.clear();

@@ -3,8 +3,6 @@
 // text. The counting allocator of alloc_failure.h measures it.
 #include <gtest/gtest.h>
 
-#include <openssl/evp.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,7 +14,7 @@
 #include "alloc_failure.h"
 #include "case_name.h"
 #include "correction/correction_data.h"
-#include "correction/correction_data_key.h"
+#include "enciphered_text.h"
 
 namespace {
 
@@ -111,33 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextShape{"many_minimal_correctors", kStart, ",,,2deg,,,,,,,,,,,,,\n", "\n", true, true}),
     CaseName());
 
-// CBC with the correction-data key and vector and PKCS#7 padding, as the
-// build enciphers correction data.
-Bytes Encipher(const Bytes& plain)
-{
-    const CorrectionDataKey key = BuildCorrectionDataKey();
-    Bytes out(plain.size() + 16);
-    int n = 0;
-    int tail = 0;
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    const bool ok = ctx != nullptr &&
-                    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.key.data(),
-                                       key.iv.data()) == 1 &&
-                    EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(),
-                                      static_cast<int>(plain.size())) == 1 &&
-                    EVP_EncryptFinal_ex(ctx, out.data() + n, &tail) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    out.resize(ok ? static_cast<size_t>(n + tail) : 0);
-    return out;
-}
-
 // The whole load of a file source: the read, the decipher, the copies of the
 // text and the parse.
 TEST(PeakTest, LoadOfTheLargestFileStaysWithinTheBound)
 {
     const std::string path = testing::TempDir() + "qv_peak_" + std::to_string(::getpid());
     {
-        const Bytes source = Encipher(Fill("", ","));
+        const Bytes source = EncipherCorrectionText(Fill("", ","));
         ASSERT_EQ(source.size(), kMaxCorrectionDataSize);
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(source.data()),
