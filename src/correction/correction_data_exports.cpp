@@ -1,5 +1,7 @@
 // Corrector-family exports of the correction-data store: the external path,
 // the source and version of the loaded data, and the plain corrector.
+#include <new>
+
 #include <qvcorrector.h>
 
 #include "correction/correction_data.h"
@@ -8,7 +10,11 @@ QV_API void QVSetExternalCorrectionDataFilePath(const char* path)
 {
     if (path == nullptr)
         return;
-    ExternalCorrectionDataFilePath = path;
+    try {
+        ExternalCorrectionDataFilePath = path;
+    } catch (const std::bad_alloc&) {
+        // An assignment that cannot allocate leaves the earlier path.
+    }
 }
 
 QV_API const char* QVGetCorrectionDataSrc(void)

@@ -8,6 +8,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,8 +58,8 @@ protected:
     void SetUp() override
     {
         second_ = testing::TempDir() + "qv_second_" + std::to_string(::getpid());
-        const auto bytes =
-            EncipherCorrectionText(std::vector<unsigned char>(kSecondText.begin(), kSecondText.end()));
+        const auto bytes = EncipherCorrectionText(
+            std::vector<unsigned char>(kSecondText.begin(), kSecondText.end()));
         ASSERT_FALSE(bytes.empty());
         std::ofstream(second_, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
@@ -116,6 +119,42 @@ TEST_F(LoadUnderFailure, NothingStaysWhenEverySourceRunsOut)
         true);
 }
 
+// A derived corrector that cannot be built for want of memory is not cached,
+// and the corrector or its place in the cache is released.
+TEST(DerivedUnderFailure, ACorrectorThatCannotBeBuiltLeavesTheCacheAsItWas)
+{
+    std::unique_ptr<QVCorrectionData> store;
+    const auto prepare = [&] {
+        store = QVCorrectionData::MakeUnloaded();
+        for (List list : {List::kEmission2Deg, List::kEmission10Deg})
+            store->Append(list, std::make_unique<QVMatrixCorrector>(
+                                    QVDeviceID(5), "", QVDeviceID(1), "", "QM", "", 1, 2.0, 0.0,
+                                    0.0, 0.0, 4.0, 0.0, 0.0, 0.0, 8.0));
+    };
+    prepare();
+    QVCorrector* handle = nullptr;
+    bool threw = false;
+    qvtest::ForEachAllocationFailure(
+        [&] {
+            try {
+                handle = store->Get10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID(5), "QM",
+                                                                             1);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
+        },
+        [&](size_t n, bool injected) {
+            const auto& cache = store->Contents(List::kCached10DegFor2Deg);
+            EXPECT_EQ(threw, injected) << "allocation " << n;
+            if (injected)
+                EXPECT_TRUE(cache.empty()) << "allocation " << n;
+            else
+                EXPECT_TRUE(cache.size() == 1 && cache[0].get() == handle);
+            threw = false;
+            prepare();
+        });
+}
+
 // The one load of the process runs out of memory: the store stays empty,
 // and later calls neither fail nor start the load again.
 TEST(InstanceUnderFailure, ALoadThatRunsOutOfMemoryIsNotRunAgain)
@@ -129,6 +168,33 @@ TEST(InstanceUnderFailure, ALoadThatRunsOutOfMemoryIsNotRunAgain)
     EXPECT_STREQ(QVGetCorrectionDataVersionStr(), "");
     EXPECT_EQ(QVGetPaperWhiteCorrector(QVDeviceID(5), 0), nullptr);
     EXPECT_NE(QVGetPlainCorrector(), nullptr);
+
+    // A model too long for a string's own buffer takes an allocation to copy:
+    // each export that copies one gives its "nothing found" when that fails.
+    const std::string model(100, 'M');
+    const char* m = model.c_str();
+    const auto id = QVDeviceID(5);
+    const std::vector<std::function<bool()>> exports = {
+        [=] { return QVGetEmissionCorrector(id, 0, m, 1) == nullptr; },
+        [=] { return QVEmissionCorrectorExists(id, 0, m, 1) == 0; },
+        [=] { return QVGet10DegCorrectorFor2DegCorrectedMeasurement(id, m, 1) == nullptr; },
+        [=] { return QVGetPlainCorrectorFor2DegCorrectedMeasurement(id, m, 1) == nullptr; },
+        [=] { return QVGet2DegCorrectorFor10DegCorrectedMeasurement(id, m, 1) == nullptr; },
+        [=] { return QVGetPlainCorrectorFor10DegCorrectedMeasurement(id, m, 1) == nullptr; },
+    };
+    for (size_t i = 0; i < exports.size(); ++i) {
+        qvtest::FailAllocation(1);
+        const bool notFound = exports[i]();
+        EXPECT_TRUE(qvtest::StopFailingAllocations()) << "export " << i;
+        EXPECT_TRUE(notFound) << "export " << i;
+    }
+
+    // A path that cannot be copied leaves the earlier one.
+    const std::string longer(300, 'p');
+    qvtest::FailAllocation(1);
+    QVSetExternalCorrectionDataFilePath(longer.c_str());
+    EXPECT_TRUE(qvtest::StopFailingAllocations());
+    EXPECT_EQ(ExternalCorrectionDataFilePath, QV_SAMPLE_CORRECTION_DATA);
 }
 
 }  // namespace
