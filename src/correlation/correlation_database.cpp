@@ -71,12 +71,13 @@ void CorrelationDatabase::CreateTables()
         "emulationID INTEGER);",
     };
     // The first failing statement ends the sequence; the operations then
-    // fail with the error of their own statements.
-    Guarded(OnFailure::Silent, [&] {
+    // fail with the error of their own statements. Running out of memory
+    // passes out of the construction, which the next call then tries again.
+    try {
         for (const char* statement : kTables)
             ExecFormat(*database_, statement);
-        return true;
-    });
+    } catch (const vorq_qv::exception&) {
+    }
 }
 
 std::optional<SqliteResult> CorrelationDatabase::Query(const SqlStatement& statement,

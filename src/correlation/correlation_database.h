@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,11 @@
 // Owns the one connection to `qvcorrelation_data`. The file beside the host
 // executable is used when one exists there and can be read, else the one in
 // the shared data folder, created when missing. Every operation runs its
-// statements through ExecFormat and catches its own vorq_qv::exception.
+// statements through ExecFormat and catches its own vorq_qv::exception, and
+// the std::bad_alloc of the statements it runs. What an operation writes
+// through its pointers it writes only once all of it has been read, so that
+// running out of memory elsewhere in it (which passes out as std::bad_alloc,
+// for the export frame to turn into the failure code) leaves them untouched.
 class CorrelationDatabase {
 public:
     // The process-wide database, constructed (file chosen, opened, tables
@@ -198,7 +203,7 @@ private:
     CorrelationDatabase();
 
     // Runs the five CREATE TABLE statements in order, stopping silently at
-    // the first that fails.
+    // the first that fails. Throws std::bad_alloc when memory runs out.
     void CreateTables();
 
     // Whether an operation's failure shows on standard output.
@@ -206,7 +211,8 @@ private:
 
     // Runs body, which returns the operation's outcome. A vorq_qv::exception
     // from it gives false, its message written to standard output with
-    // printf("%s"), no newline, when onFailure is PrintMessage.
+    // printf("%s"), no newline, when onFailure is PrintMessage. Running out of
+    // memory gives false with nothing printed: there is no message for it.
     template <class Body>
     bool Guarded(OnFailure onFailure, Body&& body)
     {
@@ -215,6 +221,8 @@ private:
         } catch (const vorq_qv::exception& failure) {
             if (onFailure == OnFailure::PrintMessage)
                 std::printf("%s", failure.message.c_str());
+            return false;
+        } catch (const std::bad_alloc&) {
             return false;
         }
     }
@@ -296,8 +304,10 @@ private:
 // nothing, when any of the required pointers (the export's texts and the
 // records and out pointers its operation needs) is null. Otherwise obtains
 // the process-wide database and runs operation on it: true gives QVSuccess,
-// false gives failure. The texts are copied into owned strings by the
-// operation's std::string parameters and the CorrelationKey it builds.
+// false gives failure, and so does running out of memory anywhere in it
+// (a failed first construction of the database is tried again by the next
+// call). The texts are copied into owned strings by the operation's
+// std::string parameters and the CorrelationKey it builds, inside the frame.
 //   return RunCorrelationExport({serial}, [&](CorrelationDatabase& db) {
 //       return db.GetLatestCorrelationID(...);
 //   });
@@ -308,5 +318,9 @@ QVError RunCorrelationExport(std::initializer_list<const void*> required, Operat
     for (const void* pointer : required)
         if (pointer == nullptr)
             return failure;
-    return operation(CorrelationDatabase::Instance()) ? QVSuccess : failure;
+    try {
+        return operation(CorrelationDatabase::Instance()) ? QVSuccess : failure;
+    } catch (const std::bad_alloc&) {
+        return failure;
+    }
 }
