@@ -26,8 +26,9 @@ const char kEmbeddedSource[] = "embedded:";
 
 QVCorrectionData& QVCorrectionData::Instance()
 {
-    // The runtime constructs it once, under its thread-safe initialisation;
-    // a construction that throws is retried by the next call.
+    // The runtime constructs it once, under its thread-safe initialisation.
+    // The construction does not throw (a load that runs out of memory passes
+    // its source over), so the load runs once whatever happens.
     static QVCorrectionData store;
     return store;
 }
@@ -50,21 +51,32 @@ QVCorrectionData::QVCorrectionData() : QVCorrectionData(Unloaded{})
 
 void QVCorrectionData::Load()
 {
-    const std::string directory = TryGetProcessImageDirectory().ValueOr(std::string());
-    const std::string external = [] {
+    // A candidate that cannot be formed for want of memory stays empty and is
+    // passed over, as a source that does not read is.
+    std::string candidates[3];
+    try {
+        candidates[1] =
+            MakeCorrectionDataPath(TryGetProcessImageDirectory().ValueOr(std::string()));
+    } catch (const std::bad_alloc&) {
+    }
+    try {
         const std::lock_guard<std::mutex> lock(CorrectionDataLock);
-        return ExternalCorrectionDataFilePath;
-    }();
-    const std::string candidates[] = {
-        external,
-        MakeCorrectionDataPath(directory),
-        kEmbeddedSource,
-    };
-    for (const std::string& candidate : candidates) {
-        if (candidate.empty())
+        candidates[0] = ExternalCorrectionDataFilePath;
+    } catch (const std::bad_alloc&) {
+    }
+    // Short enough for the string's own buffer: nothing is allocated.
+    candidates[2] = kEmbeddedSource;
+    LoadFirstOf(candidates, 3);
+}
+
+void QVCorrectionData::LoadFirstOf(std::string* candidates, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (candidates[i].empty())
             continue;
-        if (LoadFrom(candidate)) {
-            source_ = candidate;
+        if (LoadFrom(candidates[i])) {
+            // A swap, not a copy, so that nothing can fail once the data loaded.
+            source_.swap(candidates[i]);
             return;
         }
     }
@@ -79,21 +91,29 @@ bool QVCorrectionData::LoadFrom(const std::string& candidate)
 }
 
 bool QVCorrectionData::LoadFromCiphertext(std::vector<unsigned char> ciphertext)
-{
+try {
     const CorrectionDataKey key = BuildCorrectionDataKey();
     auto plaintext = AesCbcDecryptToVector(ciphertext, key.key, key.iv.data());
     std::vector<unsigned char>().swap(ciphertext);
     if (!plaintext.IsOk())
         return false;
     return ParseText(std::move(plaintext.Value()));
+} catch (const std::bad_alloc&) {
+    return false;
 }
 
 bool QVCorrectionData::ParseText(std::vector<unsigned char> plaintext)
 {
-    // The correctors this source adds, taken back when it runs out of memory.
+    // What the store held before this source, put back when the source runs
+    // out of memory: the size of each data list, and the version text, which
+    // waits here while the meta line sets the new one (and comes back when
+    // the meta line fails its checks).
     std::array<size_t, kDataListCount> counts;
     for (size_t i = 0; i < kDataListCount; ++i)
         counts[i] = lists_[i].size();
+    std::string earlierVersion;
+    earlierVersion.swap(version_);
+    bool metaPassed = false;
     try {
         // The text ends at the first NUL byte, or with the data. Each copy is
         // released once the next holds the text, so the parse reuses its pages.
@@ -102,25 +122,31 @@ bool QVCorrectionData::ParseText(std::vector<unsigned char> plaintext)
         text.resize(std::char_traits<char>::length(text.c_str()));
         std::stringstream stream(text);
         std::string().swap(text);
+        // Memory that runs out inside a line read comes out as the exception:
+        // the stream would otherwise mark itself bad, and the rows would then
+        // neither parse nor reach the end of the text.
+        stream.exceptions(std::ios::badbit);
         ParseMetaData(stream);
+        metaPassed = true;
         ParseHeader(stream);
         ParseRows(stream);
+        return true;
     } catch (const std::invalid_argument&) {
-        return false;
+        // A failed header line leaves the version of its meta line.
+        if (!metaPassed)
+            version_.swap(earlierVersion);
     } catch (const std::bad_alloc&) {
-        // A line of millions of empty fields can need far more memory than
-        // the source's size: such a source is passed over like one that does
-        // not parse, and leaves no corrector behind.
+        // Passed over like a source that does not parse: nothing of it stays.
+        version_.swap(earlierVersion);
         for (size_t i = 0; i < kDataListCount; ++i)
             lists_[i].erase(lists_[i].begin() + static_cast<std::ptrdiff_t>(counts[i]),
                             lists_[i].end());
-        return false;
     }
-    return true;
+    return false;
 }
 
 std::vector<unsigned char> QVCorrectionData::ReadSource(const std::string& candidate)
-{
+try {
     if (candidate.empty() || candidate == kEmbeddedSource)
         return std::vector<unsigned char>(EmbeddedCorrectionData,
                                           EmbeddedCorrectionData + EmbeddedCorrectionDataSize);
@@ -152,6 +178,8 @@ std::vector<unsigned char> QVCorrectionData::ReadSource(const std::string& candi
     std::vector<unsigned char> bytes(static_cast<size_t>(size), 0);
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
     return bytes;
+} catch (const std::bad_alloc&) {
+    return {};
 }
 
 std::string MakeCorrectionDataPath(const std::string& directory)

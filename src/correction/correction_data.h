@@ -110,12 +110,21 @@ public:
                                                                uint16_t rev);
 
     // The steps of the load, in the order the instance runs them for each
-    // candidate source. LoadFrom leaves Source to the load of the instance.
+    // candidate source. Each passes over a source that runs out of memory at
+    // any step as one that does not read: it returns false (or nothing) and
+    // the store holds nothing of that source.
 
-    // True when the source was read, deciphered and parsed.
+    // Tries the candidates in order, passing over empty ones, until one loads,
+    // and makes that one the Source; Source stays empty when none loads. The
+    // load of the instance calls it with its three; the strings may be
+    // emptied.
+    void LoadFirstOf(std::string* candidates, size_t count);
+    // True when the source was read, deciphered and parsed. Leaves Source to
+    // LoadFirstOf.
     bool LoadFrom(const std::string& source);
     // The source's bytes: the built-in block for "" and "embedded:", else the
-    // file at that path whole; empty when it cannot be read.
+    // file at that path whole; empty when it cannot be read or memory runs
+    // out.
     static std::vector<unsigned char> ReadSource(const std::string& source);
     // Deciphers the bytes of one source and parses them: LoadFrom after the
     // read; false when either fails. Each buffer is released as soon as the
@@ -124,7 +133,8 @@ public:
     // buffers are large.
     bool LoadFromCiphertext(std::vector<unsigned char> ciphertext);
     // Parses deciphered data up to its first NUL byte; false when a check
-    // fails or memory runs out, and then the source leaves no corrector.
+    // fails (only the version of a meta line that passed then stays) or
+    // memory runs out (then the source leaves no corrector and no version).
     bool ParseText(std::vector<unsigned char> plaintext);
     // The text format: the meta line (sets Version), the header line, then one
     // corrector per row, appended to its data list. The first two throw

@@ -1,6 +1,7 @@
 // Corrector-family exports of the correction-data store: the external path,
 // the source and version of the loaded data, and the plain corrector.
 #include <mutex>
+#include <new>
 
 #include <qvcorrector.h>
 
@@ -10,8 +11,12 @@ QV_API void QVSetExternalCorrectionDataFilePath(const char* path)
 {
     if (path == nullptr)
         return;
-    const std::lock_guard<std::mutex> lock(CorrectionDataLock);
-    ExternalCorrectionDataFilePath = path;
+    try {
+        const std::lock_guard<std::mutex> lock(CorrectionDataLock);
+        ExternalCorrectionDataFilePath = path;
+    } catch (const std::bad_alloc&) {
+        // An assignment that cannot allocate leaves the earlier path.
+    }
 }
 
 QV_API const char* QVGetCorrectionDataSrc(void)

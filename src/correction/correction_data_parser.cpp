@@ -21,18 +21,38 @@ const char kHeaderLine[] =
 // A row needs every column up to m22; desc and anything after it are ignored.
 constexpr size_t kMinRowFields = 17;
 
+// The part of a row that holds its first kMinRowFields fields: the row up to
+// the comma that ends m22, or the whole row when it has no such comma. What
+// follows is never read, so it is never split: a row of millions of empty
+// fields costs no more than a short one.
+std::string_view RowColumns(std::string_view row)
+{
+    size_t next = 0;
+    for (size_t field = 0; field < kMinRowFields; ++field) {
+        const size_t comma = row.find(',', next);
+        if (comma == std::string_view::npos)
+            return row;
+        next = comma + 1;
+    }
+    return row.substr(0, next - 1);
+}
+
 }  // namespace
 
 void QVCorrectionData::ParseMetaData(std::istream& text)
 {
     std::string line;
     std::getline(text, line, '\n');
-    std::vector<std::string> fields = Split(line, ",");
-    if (fields.size() < 2)
+    // Only the first two fields are looked at, and neither is copied before
+    // both checks pass: a line of millions of fields costs only the line.
+    const std::string_view meta(line);
+    const size_t uuidEnd = meta.find(',');
+    if (uuidEnd == std::string_view::npos)
         throw std::invalid_argument("Meta data format is invalid.");
-    if (fields[0] != kDataFormatUuid)
+    if (meta.substr(0, uuidEnd) != kDataFormatUuid)
         throw std::invalid_argument("Data UUID is invalid");
-    version_ = std::move(fields[1]);
+    const std::string_view rest = meta.substr(uuidEnd + 1);
+    version_ = rest.substr(0, rest.find(','));
 }
 
 void QVCorrectionData::ParseHeader(std::istream& text)
@@ -55,7 +75,7 @@ void QVCorrectionData::ParseRows(std::istream& text)
         // Text after the last line feed is never a row.
         if (text.eof())
             return;
-        SplitInto(line, ',', f);
+        SplitInto(RowColumns(line), ',', f);
         if (f.size() < kMinRowFields)
             continue;
 

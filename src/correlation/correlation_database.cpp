@@ -96,17 +96,20 @@ void CorrelationDatabase::CreateTables()
     };
     // One transaction, so that a new database costs one commit. The first
     // failing statement ends the sequence and the ones before it stay; the
-    // operations then fail with the error of their own statements.
-    Guarded(OnFailure::Silent, [&] {
+    // operations then fail with the error of their own statements. When the
+    // transaction cannot begin or commit, the file is used as it is. Running
+    // out of memory passes out of the construction, which the next call then
+    // tries again.
+    try {
         SqliteTransaction transaction(*database_);
-        Guarded(OnFailure::Silent, [&] {
+        try {
             for (const char* statement : kStatements)
                 ExecFormat(*database_, statement);
-            return true;
-        });
+        } catch (const vorq_qv::exception&) {
+        }
         transaction.Commit();
-        return true;
-    });
+    } catch (const vorq_qv::exception&) {
+    }
 }
 
 std::optional<SqliteResult> CorrelationDatabase::Query(const SqlStatement& statement,

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,11 @@
 // Owns the one connection to `qvcorrelation_data`. The file beside the host
 // executable is used when one exists there and can be read, else the one in
 // the shared data folder, created when missing. Every operation runs its
-// statements through ExecFormat and catches its own vorq_qv::exception.
+// statements through ExecFormat and catches its own vorq_qv::exception, and
+// the std::bad_alloc of the statements it runs. What an operation writes
+// through its pointers it writes only once all of it has been read, so that
+// running out of memory elsewhere in it (which passes out as std::bad_alloc,
+// for the export frame to turn into the failure code) leaves them untouched.
 //
 // The operations themselves take no lock: the exports run each one through
 // RunInTurn, so the threads of a process use the connection one operation at
@@ -221,7 +226,8 @@ private:
     // statements of the store's look-ups, in order and in one transaction,
     // stopping silently at the first that fails; the ones before it are
     // committed. When the transaction cannot begin (a file that can only be
-    // read, a lock held past the busy timeout) nothing runs.
+    // read, a lock held past the busy timeout) nothing runs. Throws
+    // std::bad_alloc when memory runs out.
     void CreateTables();
 
     // Whether an operation's failure shows on standard output.
@@ -229,7 +235,8 @@ private:
 
     // Runs body, which returns the operation's outcome. A vorq_qv::exception
     // from it gives false, its message written to standard output with
-    // printf("%s"), no newline, when onFailure is PrintMessage.
+    // printf("%s"), no newline, when onFailure is PrintMessage. Running out of
+    // memory gives false with nothing printed: there is no message for it.
     template <class Body>
     bool Guarded(OnFailure onFailure, Body&& body)
     {
@@ -238,6 +245,8 @@ private:
         } catch (const vorq_qv::exception& failure) {
             if (onFailure == OnFailure::PrintMessage)
                 std::printf("%s", failure.message.c_str());
+            return false;
+        } catch (const std::bad_alloc&) {
             return false;
         }
     }
@@ -320,9 +329,11 @@ private:
 // nothing, when any of the required pointers (the export's texts and the
 // records and out pointers its operation needs) is null. Otherwise obtains
 // the process-wide database and runs operation on it in turn with the other
-// threads (RunInTurn): true gives QVSuccess, false gives failure. The texts
-// are copied into owned strings by the operation's std::string parameters and
-// the CorrelationKey it builds.
+// threads (RunInTurn): true gives QVSuccess, false gives failure, and so does
+// running out of memory anywhere in it (a failed first construction of the
+// database is tried again by the next call). The texts are copied into owned
+// strings by the operation's std::string parameters and the CorrelationKey it
+// builds, inside the frame.
 //   return RunCorrelationExport({serial}, [&](CorrelationDatabase& db) {
 //       return db.GetLatestCorrelationID(...);
 //   });
@@ -333,5 +344,9 @@ QVError RunCorrelationExport(std::initializer_list<const void*> required, Operat
     for (const void* pointer : required)
         if (pointer == nullptr)
             return failure;
-    return CorrelationDatabase::Instance().RunInTurn(operation) ? QVSuccess : failure;
+    try {
+        return CorrelationDatabase::Instance().RunInTurn(operation) ? QVSuccess : failure;
+    } catch (const std::bad_alloc&) {
+        return failure;
+    }
 }

@@ -16,12 +16,12 @@ constexpr std::size_t kRecordColumns = 10;
 constexpr std::size_t kPointerColumns = 9;
 constexpr std::size_t kPointerCorrelationIDColumn = 8;
 
-// Zeroes info, then fills it from seven consecutive columns starting at first:
+// The info of seven consecutive columns starting at first, zero elsewhere:
 // sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
 // monitorProduct, monitorSerial, rev.
-void FillCorrelationInfo(QVCorrelationInfo& info, const std::vector<std::string>& row,
-                         std::size_t first)
+QVCorrelationInfo CorrelationInfoOf(const std::vector<std::string>& row, std::size_t first)
 {
+    QVCorrelationInfo info;
     std::memset(&info, 0, sizeof info);
     info.sensorID = static_cast<QVDeviceID>(FromString<int>(row[first]));
     CopyTextField(info.sensorSerial, row[first + 1]);
@@ -30,6 +30,7 @@ void FillCorrelationInfo(QVCorrelationInfo& info, const std::vector<std::string>
     CopyTextField(info.monitorProduct, row[first + 4]);
     CopyTextField(info.monitorSerial, row[first + 5]);
     info.rev = FromString<unsigned short>(row[first + 6]);
+    return info;
 }
 
 }  // namespace
@@ -41,7 +42,7 @@ bool CorrelationDatabase::GetCorrelationInfo(uint32_t correlationID, QVCorrelati
     if (!result || result->rows.empty() || result->rows[0].size() < kRecordColumns)
         return false;
     if (info != nullptr)
-        FillCorrelationInfo(*info, result->rows[0], kRecordFirstColumn);
+        *info = CorrelationInfoOf(result->rows[0], kRecordFirstColumn);
     return true;
 }
 
@@ -60,10 +61,13 @@ bool CorrelationDatabase::EnumCorrelationInfo(QVDeviceID sensorID, const std::st
         sensorID, sensorSerial, index));
     if (!result || result->rows.empty() || result->rows[0].size() < kPointerColumns)
         return false;
+    // Both are read before either is written.
     const auto& row = result->rows[0];
+    const QVCorrelationInfo read = CorrelationInfoOf(row, kPointerFirstColumn);
+    const uint32_t id = FromString<uint32_t>(row[kPointerCorrelationIDColumn]);
     if (info != nullptr)
-        FillCorrelationInfo(*info, row, kPointerFirstColumn);
+        *info = read;
     if (correlationID != nullptr)
-        *correlationID = FromString<uint32_t>(row[kPointerCorrelationIDColumn]);
+        *correlationID = id;
     return true;
 }

@@ -21,9 +21,11 @@ struct InfoColumns {
 constexpr InfoColumns kPointerInfoColumns{1, 2, 3, 4, 5};
 constexpr InfoColumns kEmulationInfoColumns{2, 4, 5, 6, 8};
 
-void FillMatrixInfo(QVCorrelationMatrixInfo& info, const std::vector<std::string>& row,
-                    const InfoColumns& columns)
+// The info of the columns of a row, zero elsewhere.
+QVCorrelationMatrixInfo MatrixInfoOf(const std::vector<std::string>& row,
+                                     const InfoColumns& columns)
 {
+    QVCorrelationMatrixInfo info;
     std::memset(&info, 0, sizeof info);
     info.sensorID = static_cast<QVDeviceID>(FromString<int>(row[columns.sensorID]));
     info.referenceSensorID =
@@ -31,6 +33,7 @@ void FillMatrixInfo(QVCorrelationMatrixInfo& info, const std::vector<std::string
     CopyTextField(info.referenceSensorSerial, row[columns.referenceSensorSerial]);
     CopyTextField(info.monitorProduct, row[columns.monitorProduct]);
     info.rev = FromString<unsigned short>(row[columns.rev]);
+    return info;
 }
 
 }  // namespace
@@ -94,10 +97,14 @@ bool CorrelationDatabase::GetCorrelationMatrix(uint32_t emulationID, double* mat
             return true;
         const auto& row = result.rows[0];
         // A short text fails with the empty message: nothing visible printed.
-        if (!ParseCorrelationMatrix(row[2], matrix))
+        // Both are read before either is written.
+        double read[9];
+        if (!ParseCorrelationMatrix(row[2], read))
             throw vorq_qv::exception("");
+        const uint32_t id = FromString<uint32_t>(row[1]);
+        std::memcpy(matrix, read, sizeof read);
         if (correlationID != nullptr)
-            *correlationID = FromString<uint32_t>(row[1]);
+            *correlationID = id;
         return true;
     });
 }
@@ -116,11 +123,14 @@ bool CorrelationDatabase::EnumCorrelationMatrixInfo(QVDeviceID sensorID,
                                            sensorID, monitorProduct, rev, index));
     if (!result || result->rows.empty() || result->rows[0].size() < kPointerColumns)
         return false;
+    // Both are read before either is written.
     const auto& row = result->rows[0];
+    const QVCorrelationMatrixInfo read = MatrixInfoOf(row, kPointerInfoColumns);
+    const uint32_t id = FromString<uint32_t>(row[kPointerEmulationIDColumn]);
     if (info != nullptr)
-        FillMatrixInfo(*info, row, kPointerInfoColumns);
+        *info = read;
     if (emulationID != nullptr)
-        *emulationID = FromString<uint32_t>(row[kPointerEmulationIDColumn]);
+        *emulationID = id;
     return true;
 }
 
@@ -132,7 +142,7 @@ bool CorrelationDatabase::GetCorrelationMatrixInfo(uint32_t emulationID,
     if (!result || result->rows.empty() || result->rows[0].size() < kEmulationColumns)
         return false;
     if (info != nullptr)
-        FillMatrixInfo(*info, result->rows[0], kEmulationInfoColumns);
+        *info = MatrixInfoOf(result->rows[0], kEmulationInfoColumns);
     return true;
 }
 

@@ -17,7 +17,13 @@ bool CorrelationDatabase::ReadRecordData(uint32_t id, Record* record, bool whenA
         return whenAbsent;
     const auto& row = result->rows[0];
     static const std::string kEmpty;
-    return parse(Split(row.size() > 1 ? row[1] : kEmpty, "|"), *record);
+    // Parsed into a copy, so that the record is written whole or, when memory
+    // runs out, not at all; a parse that refuses the text writes what it
+    // wrote to the copy.
+    Record read = *record;
+    const bool parsed = parse(Split(row.size() > 1 ? row[1] : kEmpty, "|"), read);
+    *record = read;
+    return parsed;
 }
 
 bool CorrelationDatabase::AddPeltaCorrelation(const CorrelationKey& key, uint16_t rev,

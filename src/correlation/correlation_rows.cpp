@@ -36,15 +36,17 @@ bool CorrelationDatabase::GetRecordDate(const char* table, uint32_t id, Pelta_Da
         return true;
     const auto day = Split(parts[0], "-");
     const auto time = Split(parts[1], ":");
+    Pelta_Date read = *date;
     if (day.size() >= 3) {
-        date->year = FromString<unsigned short>(day[0]);
-        date->month = static_cast<uint8_t>(FromString<unsigned short>(day[1]));
-        date->day = static_cast<uint8_t>(FromString<unsigned short>(day[2]));
+        read.year = FromString<unsigned short>(day[0]);
+        read.month = static_cast<uint8_t>(FromString<unsigned short>(day[1]));
+        read.day = static_cast<uint8_t>(FromString<unsigned short>(day[2]));
     }
     if (time.size() >= 3) {
-        date->hour = static_cast<uint8_t>(FromString<unsigned short>(time[0]));
-        date->minute = static_cast<uint8_t>(FromString<unsigned short>(time[1]));
+        read.hour = static_cast<uint8_t>(FromString<unsigned short>(time[0]));
+        read.minute = static_cast<uint8_t>(FromString<unsigned short>(time[1]));
     }
+    *date = read;
     return true;
 }
 

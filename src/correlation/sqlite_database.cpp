@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #include <sqlite3.h>
 
@@ -67,30 +68,34 @@ SqliteResult SqliteDatabase::Exec(std::string sql)
 {
     if (handle_ == nullptr)
         throw vorq_qv::exception("data base is not opened.");
-    SqliteResult result;
+    ExecRows rows;
     char* error = nullptr;
-    if (sqlite3_exec(handle_, sql.c_str(), ExecRowCallback, &result, &error) == SQLITE_OK)
-        return result;
-    std::string message = error != nullptr ? error : "";
-    sqlite3_free(error);
-    throw vorq_qv::exception(std::move(message));
+    const int code = sqlite3_exec(handle_, sql.c_str(), ExecRowCallback, &rows, &error);
+    // Released on every way out, the copy of its text failing included.
+    const std::unique_ptr<char, void (*)(void*)> errorText(error, sqlite3_free);
+    if (code == SQLITE_OK)
+        return std::move(rows.result);
+    if (rows.failure)
+        std::rethrow_exception(rows.failure);
+    throw vorq_qv::exception(errorText != nullptr ? errorText.get() : "");
 }
 
-int ExecRowCallback(void* result, int columnCount, char** values, char** names)
+int ExecRowCallback(void* rows, int columnCount, char** values, char** names)
 {
-    // No exception may unwind through SQLite's C frames; an allocation that
-    // fails here aborts the statement instead.
+    // No exception may unwind through SQLite's C frames: one from storing the
+    // row aborts the statement, and Exec throws it once SQLite has returned.
+    auto& out = *static_cast<ExecRows*>(rows);
     try {
-        auto& out = *static_cast<SqliteResult*>(result);
-        if (out.columns.empty())
-            out.columns.assign(names, names + columnCount);
+        if (out.result.columns.empty())
+            out.result.columns.assign(names, names + columnCount);
         std::vector<std::string> row;
         row.reserve(static_cast<std::size_t>(columnCount));
         for (int i = 0; i < columnCount; ++i)
             row.emplace_back(values[i] != nullptr ? values[i] : "");
-        out.rows.push_back(std::move(row));
+        out.result.rows.push_back(std::move(row));
         return 0;
     } catch (...) {
+        out.failure = std::current_exception();
         return 1;
     }
 }
@@ -151,9 +156,9 @@ std::string FormatStatement(const char* format, const SqlValue* values, std::siz
     }
     const bool failed = sqlite3_str_errcode(text) != SQLITE_OK;
     const std::size_t length = static_cast<std::size_t>(sqlite3_str_length(text));
-    char* finished = sqlite3_str_finish(text);
-    std::string statement = finished != nullptr ? finished : "";
-    sqlite3_free(finished);
+    // Released on every way out, the copy of the text failing included.
+    const std::unique_ptr<char, void (*)(void*)> finished(sqlite3_str_finish(text), sqlite3_free);
+    std::string statement = finished != nullptr ? finished.get() : "";
     if (failed)
         throw vorq_qv::exception("statement could not be formatted.");
     if (StatementBufferSize(std::strlen(format), length) == 0)

@@ -72,7 +72,8 @@ public:
 
     // Runs the SQL text (one or more statements) and collects every row.
     // Throws vorq_qv::exception with "data base is not opened." when no
-    // connection is open, or with SQLite's error text when a statement fails.
+    // connection is open, or with SQLite's error text when a statement fails;
+    // std::bad_alloc when memory runs out, also while the rows are collected.
     SqliteResult Exec(std::string sql);
 
     sqlite3* Handle() const { return handle_; }
@@ -91,9 +92,18 @@ private:
     bool writersAsked_ = false;
 };
 
-// The row callback of Exec: result is the SqliteResult being filled. Returns 0
-// so that SQLite goes on.
-int ExecRowCallback(void* result, int columnCount, char** values, char** names);
+// What Exec collects while SQLite runs a statement: the rows, and the
+// exception that stopped the collection (memory that ran out), which Exec
+// throws again once SQLite has returned.
+struct ExecRows {
+    SqliteResult result;
+    std::exception_ptr failure;
+};
+
+// The row callback of Exec: rows is the ExecRows being filled. Returns 0 so
+// that SQLite goes on; when a row cannot be stored, keeps the exception and
+// returns 1, which aborts the statement.
+int ExecRowCallback(void* rows, int columnCount, char** values, char** names);
 
 // One value of a statement template. Its kind fixes the conversion it may
 // take, so that no caller text can stand outside quotes:

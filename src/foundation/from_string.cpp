@@ -39,6 +39,7 @@ public:
         }
         auto entry = std::make_unique<pvl::NumberStream::Entry>();
         entry->stream.imbue(std::locale::classic());
+        entry->stream.exceptions(std::ios::badbit);
         return entry.release();
     }
 

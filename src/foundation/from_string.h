@@ -50,7 +50,10 @@ T FromString(std::string text)
                       std::is_same_v<T, uint32_t> || std::is_same_v<T, unsigned short>,
                   "FromString reads double, int, uint32_t or unsigned short");
 
-    // A lent stream, reset for this call.
+    // A lent stream, reset for this call. Memory that runs out inside the
+    // extraction comes out as the exception (the lent streams throw on
+    // badbit): a stream would otherwise mark itself bad and yield 0 as for a
+    // text without a number.
     const pvl::NumberStream lent;
     std::stringstream& stream = lent.Stream();
     stream.clear();

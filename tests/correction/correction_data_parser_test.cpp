@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -104,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"third_field_ignored", kUuid + ",v2,extra\n" + kHeader + "\n", "", "v2",
                   {0, 0, 0, 0}},
         ParseCase{"empty_version", kUuid + ",\n" + kHeader + "\n", "", "", {0, 0, 0, 0}},
+        ParseCase{"empty_version_then_fields", kUuid + ",,v2,,\n" + kHeader + "\n", "", "",
+                  {0, 0, 0, 0}},
         ParseCase{"meta_alone", kMeta, kUnexpected, "v1", {0, 0, 0, 0}},
         ParseCase{"meta_alone_no_line_feed", kUuid + ",v1", kUnexpected, "v1", {0, 0, 0, 0}},
         // The header line.
@@ -135,6 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "v1", {0, 1, 0, 0}},
         ParseCase{"extra_fields_ignored", kStart + Row("pw10deg") + ",x,y,z\n", "", "v1",
                   {0, 0, 0, 1}},
+        ParseCase{"thousands_of_empty_fields_after_m22",
+                  kStart + "QM,,1,10deg,5,C05,1,RS1,1,0,0,0,1,0,0,0,1" + std::string(5000, ',') +
+                      "\n",
+                  "", "v1", {0, 1, 0, 0}},
         ParseCase{"identical_rows_both_kept",
                   kStart + Row("10deg") + "\n" + Row("10deg") + "\n", "", "v1", {0, 2, 0, 0}},
         ParseCase{"crlf_rows_after_lf_header",
@@ -142,32 +146,37 @@ INSTANTIATE_TEST_SUITE_P(
                   "", "v1", {2, 0, 0, 0}}),
     CaseName());
 
-// m21 and m22 of the published correction, written as such files write them.
+// m21 and m22 of the published correction, written as such files write them;
+// m22 ends the row, or a comma ends it before a description and more fields.
 TEST(ParseRowsTest, TakesEachFieldByPosition)
 {
-    auto d = QVCorrectionData::MakeUnloaded();
-    ASSERT_EQ(Parse(*d, kStart +
-                            " QM-2710,SN-9,  3,2deg,-1,C05-018842,4294967295,RS1-000112,"
-                            "0.86461,0.030195,0.012871,-0.069159,1.0244,0.017185,-1.0324e-002,"
-                            "1.1396e-002,9.6486e-001\r\n"),
-              "");
-    ASSERT_EQ(d->Contents(List::kEmission2Deg).size(), 1u);
-    const auto* c =
-        dynamic_cast<const QVMatrixCorrector*>(d->Contents(List::kEmission2Deg)[0].get());
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->model, " QM-2710");
-    EXPECT_EQ(c->serial, "SN-9");
-    EXPECT_EQ(c->rev, 3);
-    EXPECT_EQ(static_cast<int32_t>(c->sensor_id), -1);
-    EXPECT_EQ(c->sensor_serial, "C05-018842");
-    // Out of the range of int: the value that FromString<int> defines for it.
-    EXPECT_EQ(static_cast<int32_t>(c->ref_sensor_id), 0);
-    EXPECT_EQ(c->ref_sensor_serial, "RS1-000112");
-    const double expected[9] = {0.86461,  0.030195, 0.012871, -0.069159, 1.0244,
-                                0.017185, -0.010324, 0.011396, 0.96486};
-    const Matrix m = c->GetMatrix();
-    for (int i = 0; i < 9; ++i)
-        EXPECT_DOUBLE_EQ(m(i / 3, i % 3), expected[i]) << "element " << i;
+    for (const char* tail : {"\r\n", ",desc,,x\n"}) {
+        SCOPED_TRACE(testing::PrintToString(tail));
+        auto d = QVCorrectionData::MakeUnloaded();
+        ASSERT_EQ(Parse(*d, kStart +
+                                " QM-2710,SN-9,  3,2deg,-1,C05-018842,4294967295,RS1-000112,"
+                                "0.86461,0.030195,0.012871,-0.069159,1.0244,0.017185,-1.0324e-002,"
+                                "1.1396e-002,9.6486e-001" +
+                                tail),
+                  "");
+        ASSERT_EQ(d->Contents(List::kEmission2Deg).size(), 1u);
+        const auto* c =
+            dynamic_cast<const QVMatrixCorrector*>(d->Contents(List::kEmission2Deg)[0].get());
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(c->model, " QM-2710");
+        EXPECT_EQ(c->serial, "SN-9");
+        EXPECT_EQ(c->rev, 3);
+        EXPECT_EQ(static_cast<int32_t>(c->sensor_id), -1);
+        EXPECT_EQ(c->sensor_serial, "C05-018842");
+        // Out of the range of int: the value that FromString<int> defines for it.
+        EXPECT_EQ(static_cast<int32_t>(c->ref_sensor_id), 0);
+        EXPECT_EQ(c->ref_sensor_serial, "RS1-000112");
+        const double expected[9] = {0.86461,  0.030195, 0.012871, -0.069159, 1.0244,
+                                    0.017185, -0.010324, 0.011396, 0.96486};
+        const Matrix m = c->GetMatrix();
+        for (int i = 0; i < 9; ++i)
+            EXPECT_DOUBLE_EQ(m(i / 3, i % 3), expected[i]) << "element " << i;
+    }
 }
 
 TEST(ParseRowsTest, PaperWhiteShiftsAreTheFirstTwoNumbers)
@@ -225,35 +234,6 @@ TEST(ParseTextTest, ReportsAFailedCheckAsFalse)
     std::string nul_in_header = kMeta + kHeader;
     nul_in_header[kMeta.size() + 3] = '\0';
     EXPECT_FALSE(d->ParseText(Bytes(nul_in_header + "\n")));
-}
-
-// A row of millions of empty fields needs many times its size in memory.
-// With the address space capped, the source is refused and the correctors it
-// had already added are taken back. (AddressSanitizer and ThreadSanitizer
-// reserve more address space than any cap allows, so this runs without them.)
-TEST(ParseTextTest, RunningOutOfMemoryRefusesTheSourceAndLeavesNothing)
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "address space cannot be capped under the sanitizers";
-#else
-    auto d = QVCorrectionData::MakeUnloaded();
-    d->Append(List::kEmission2Deg, MakeMatrixCorrector(1, "kept", 1, {1, 0, 0, 0, 1, 0, 0, 0, 1}));
-    const std::string text =
-        kStart + Row("2deg") + "\n" + Row("pw2deg") + "\n" + std::string(16 << 20, ',') + "\n";
-    const auto bytes = Bytes(text);
-
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    rlimit capped = before;
-    capped.rlim_cur = 192ull << 20;  // that row takes 256 MiB as views, 512 as strings
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &capped), 0);
-    const bool parsed = d->ParseText(bytes);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
-
-    EXPECT_FALSE(parsed);
-    EXPECT_EQ(CountsOf(*d), (Counts{1, 0, 0, 0}));
-    EXPECT_EQ(d->Contents(List::kEmission2Deg)[0]->model, "kept");
-#endif
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "alloc_failure.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -11,6 +13,31 @@ std::atomic<std::size_t> countdown{0};
 std::atomic<bool> persistentFailure{false};
 std::atomic<bool> failing{false};
 std::atomic<bool> injected{false};
+
+// The heap accounting: a block counts by its usable size, which is the same
+// when it is allocated and when it is freed, whichever form of delete (sized
+// or not) takes it back.
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+
+void Counted(void* memory)
+{
+    if (memory == nullptr)
+        return;
+    const std::size_t size = malloc_usable_size(memory);
+    const std::size_t live = liveBytes.fetch_add(size, std::memory_order_relaxed) + size;
+    std::size_t peak = peakBytes.load(std::memory_order_relaxed);
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+    }
+}
+
+void Release(void* memory)
+{
+    if (memory == nullptr)
+        return;
+    liveBytes.fetch_sub(malloc_usable_size(memory), std::memory_order_relaxed);
+    std::free(memory);
+}
 
 // Whether this allocation is the one to fail (or after it, when persistent).
 bool ShouldFail()
@@ -39,10 +66,13 @@ void* Allocate(std::size_t size, std::size_t alignment)
         return nullptr;
     if (size == 0)
         size = 1;
-    if (alignment <= alignof(std::max_align_t))
-        return std::malloc(size);
     void* memory = nullptr;
-    return posix_memalign(&memory, alignment, size) == 0 ? memory : nullptr;
+    if (alignment <= alignof(std::max_align_t))
+        memory = std::malloc(size);
+    else if (posix_memalign(&memory, alignment, size) != 0)
+        memory = nullptr;
+    Counted(memory);
+    return memory;
 }
 
 void* AllocateOrThrow(std::size_t size, std::size_t alignment)
@@ -72,6 +102,10 @@ bool StopFailingAllocations()
     return injected.exchange(false);
 }
 
+std::size_t LiveAllocationBytes() { return liveBytes.load(); }
+std::size_t PeakAllocationBytes() { return peakBytes.load(); }
+void ResetPeakAllocation() { peakBytes.store(liveBytes.load()); }
+
 }  // namespace qvtest
 
 // The replaceable global allocation functions ([new.delete]); every other
@@ -97,15 +131,15 @@ void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&
     return Allocate(size, static_cast<std::size_t>(a));
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { Release(p); }

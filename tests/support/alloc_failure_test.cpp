@@ -53,3 +53,24 @@ TEST(AllocFailure, NothrowFormsReturnNull)
     EXPECT_TRUE(qvtest::StopFailingAllocations());
     EXPECT_EQ(p, nullptr);
 }
+
+TEST(AllocFailure, CountsLiveBytesAndTheirPeak)
+{
+    const std::size_t before = qvtest::LiveAllocationBytes();
+    qvtest::ResetPeakAllocation();
+    {
+        std::vector<char> first(1 << 20);
+        {
+            std::vector<char> second(2 << 20);
+            EXPECT_GE(qvtest::LiveAllocationBytes(), before + (3u << 20));
+        }
+        // Sized and unsized delete take back what was counted.
+        delete new std::string(1000, 'x');
+        EXPECT_LT(qvtest::LiveAllocationBytes(), before + (1u << 20) + 4096);
+    }
+    EXPECT_EQ(qvtest::LiveAllocationBytes(), before);
+    EXPECT_GE(qvtest::PeakAllocationBytes(), before + (3u << 20));
+    EXPECT_LT(qvtest::PeakAllocationBytes(), before + (3u << 20) + 8192);
+    qvtest::ResetPeakAllocation();
+    EXPECT_EQ(qvtest::PeakAllocationBytes(), before);
+}
