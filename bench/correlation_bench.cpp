@@ -10,42 +10,26 @@
 #include <string>
 
 #include "correlation/correlation_database.h"
+#include "bench_folder.h"
 #include "ratio.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own under the temporary folder, removed at exit.
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        std::string name = (fs::temp_directory_path() / "qvbench.XXXXXX").string();
-        if (mkdtemp(name.data()) != nullptr)
-            path_ = name;
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    // A fresh database file of that name, with the library's tables.
-    std::string Database(const std::string& name) const
-    {
-        const std::string path = path_ + "/" + name;
-        fs::remove(path);
-        { CorrelationDatabase made(path); }
-        return path;
-    }
-
-private:
-    std::string path_;
-};
-
-const BenchFolder& Folder()
+// A fresh database file of that name in the folder, with the library's
+// tables.
+std::string FreshDatabase(const bench::BenchFolder& folder, const std::string& name)
 {
-    static const BenchFolder folder;
+    const std::string path = folder.File(name);
+    fs::remove(path);
+    { CorrelationDatabase made(path); }
+    return path;
+}
+
+const bench::BenchFolder& Folder()
+{
+    static const bench::BenchFolder folder;
     return folder;
 }
 
@@ -63,7 +47,7 @@ const std::string& DataText()
 
 void BM_AddCorrelation(benchmark::State& state)
 {
-    CorrelationDatabase database(Folder().Database("add"));
+    CorrelationDatabase database(FreshDatabase(Folder(), "add"));
     for (auto _ : state) {
         uint32_t id = 0;
         if (!database.AddCorrelation(
@@ -79,7 +63,7 @@ void BM_AddCorrelation(benchmark::State& state)
 void BM_BaselineAdd(benchmark::State& state)
 {
     sqlite3* db = nullptr;
-    sqlite3_open(Folder().Database("baseline").c_str(), &db);
+    sqlite3_open(FreshDatabase(Folder(), "baseline").c_str(), &db);
     sqlite3_exec(db,
                  "INSERT INTO correlation_latest VALUES(NULL,5,'S1',1,'R1','Monitor','M1',1,0);",
                  nullptr, nullptr, nullptr);
@@ -121,7 +105,7 @@ void BM_BaselineAdd(benchmark::State& state)
 void BM_GetLatestCorrelationID(benchmark::State& state)
 {
     const auto rows = static_cast<int>(state.range(0));
-    const std::string path = Folder().Database("latest" + std::to_string(rows));
+    const std::string path = FreshDatabase(Folder(), "latest" + std::to_string(rows));
     {
         SqliteDatabase fill;
         fill.Open(path);

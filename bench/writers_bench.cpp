@@ -17,36 +17,17 @@
 
 #include "correlation/correlation_database.h"
 #include "correlation/writer_queue.h"
+#include "bench_folder.h"
 #include "ratio.h"
 
 extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench::BenchFolder;
 
 constexpr int kWriters = 16;
 constexpr int kAdds = 1000;
-
-// A folder of its own under the temporary folder, removed with its files.
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        std::string name = (fs::temp_directory_path() / "qvbench.XXXXXX").string();
-        if (mkdtemp(name.data()) != nullptr)
-            path_ = name;
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Starts one writer of the given mode; its standard output, where a failed
 // add prints its message, is discarded. Returns its pid, 0 on failure.
