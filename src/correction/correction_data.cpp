@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -117,9 +118,9 @@ bool QVCorrectionData::ParseText(std::vector<unsigned char> plaintext)
     try {
         // The text ends at the first NUL byte, or with the data. Each copy is
         // released once the next holds the text, so the parse reuses its pages.
-        std::string text(plaintext.begin(), plaintext.end());
+        const char* bytes = reinterpret_cast<const char*>(plaintext.data());
+        std::string text(bytes, strnlen(bytes, plaintext.size()));
         std::vector<unsigned char>().swap(plaintext);
-        text.resize(std::char_traits<char>::length(text.c_str()));
         std::stringstream stream(text);
         std::string().swap(text);
         // Memory that runs out inside a line read comes out as the exception:
