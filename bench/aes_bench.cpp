@@ -28,13 +28,16 @@ constexpr std::size_t kCipherLength = 70560;
 // this program runs, so setting it here is too late for this process: the
 // program sets it and starts itself again. A value given from outside is kept.
 const bool kSoftwareOpenSsl = [] {
-    if (std::getenv("OPENSSL_ia32cap") != nullptr) return true;
+    if (std::getenv("OPENSSL_ia32cap") != nullptr)
+        return true;
     setenv("OPENSSL_ia32cap", "~0x200000200000000", 1);
     std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
     std::vector<std::string> args;
-    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+    for (std::string arg; std::getline(cmdline, arg, '\0');)
+        args.push_back(arg);
     std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
+    for (auto& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     execv("/proc/self/exe", argv.data());
     return false;  // not restarted: OpenSSL keeps the path it chose
@@ -43,7 +46,8 @@ const bool kSoftwareOpenSsl = [] {
 Bytes Filled(std::size_t n, unsigned seed)
 {
     Bytes b(n);
-    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<unsigned char>(seed + 31 * i + (i >> 8));
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<unsigned char>(seed + 31 * i + (i >> 8));
     return b;
 }
 
@@ -79,7 +83,8 @@ void BM_OpenSslDecrypt(benchmark::State& state)
         int tail = 0;
         EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, kKey.data(), kIv.data());
         EVP_DecryptUpdate(ctx, plain.data(), &n, cipher.data(), static_cast<int>(cipher.size()));
-        if (EVP_DecryptFinal_ex(ctx, plain.data() + n, &tail) != 1) state.SkipWithError("padding");
+        if (EVP_DecryptFinal_ex(ctx, plain.data() + n, &tail) != 1)
+            state.SkipWithError("padding");
         benchmark::DoNotOptimize(plain.data());
         benchmark::ClobberMemory();
     }
@@ -94,7 +99,8 @@ void BM_AesCbcDecrypt(benchmark::State& state)
     const Bytes& cipher = CipherText();
     for (auto _ : state) {
         auto result = AesCbcDecryptToVector(cipher, kKey, kIv.data());
-        if (!result.IsOk()) state.SkipWithError("padding");
+        if (!result.IsOk())
+            state.SkipWithError("padding");
         benchmark::DoNotOptimize(result.Value().data());
         benchmark::ClobberMemory();
     }

@@ -14,8 +14,7 @@ class BenchFolder {
 public:
     BenchFolder()
     {
-        std::string name =
-            (std::filesystem::temp_directory_path() / "qvbench.XXXXXX").string();
+        std::string name = (std::filesystem::temp_directory_path() / "qvbench.XXXXXX").string();
         if (mkdtemp(name.data()) != nullptr)
             path_ = name;
     }

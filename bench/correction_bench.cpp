@@ -22,7 +22,7 @@ MeasuredValue Input(int i)
     return v;
 }
 
-constexpr double kM[9] = {0.86461, 0.030195, 0.012871, -0.069159, 1.0244,
+constexpr double kM[9] = {0.86461,  0.030195,  0.012871, -0.069159, 1.0244,
                           0.017185, -0.010324, 0.011396, 0.96486};
 
 const QVCorrector kPlain(QVDeviceID{}, "", QVDeviceID{}, "", "", "", 0);

@@ -103,10 +103,7 @@ const char* SourcePath()
     return path;
 }
 
-void RemoveSource()
-{
-    std::remove(SourcePath());
-}
+void RemoveSource() { std::remove(SourcePath()); }
 
 // A fresh store per iteration; its destruction is not timed.
 template <class Load>

@@ -23,7 +23,9 @@ std::string FreshDatabase(const bench::BenchFolder& folder, const std::string& n
 {
     const std::string path = folder.File(name);
     fs::remove(path);
-    { CorrelationDatabase made(path); }
+    {
+        CorrelationDatabase made(path);
+    }
     return path;
 }
 
@@ -69,9 +71,8 @@ void BM_BaselineAdd(benchmark::State& state)
                  nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* update = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO correlation VALUES(NULL,datetime('now'),?,?,?,?,?,?,?,?);", -1,
-                       &insert, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO correlation VALUES(NULL,datetime('now'),?,?,?,?,?,?,?,?);",
+                       -1, &insert, nullptr);
     sqlite3_prepare_v2(db, "UPDATE correlation_latest SET correlationID = ? WHERE id = 1;", -1,
                        &update, nullptr);
     for (auto _ : state) {

@@ -75,22 +75,22 @@ public:
         if (rows == rows_)
             return;
         Exec("BEGIN;");
-        for (const char* table : {"correlation", "correlation_latest", "emulation",
-                                  "emulation_latest"})
+        for (const char* table :
+             {"correlation", "correlation_latest", "emulation", "emulation_latest"})
             Exec(std::string("DELETE FROM ") + table + ";");
         QVPeltaCorrelationDataEx pelta{};
         pelta.scalar2 = 2.5e6;
         for (int k = 0; k < 54; ++k)
             pelta.series[k] = 0.001 * k;
         std::string peltaText, matrixText;
-        double matrix[9] = {0.86461, 0.030195, 0.012871, -0.069159, 1.0244,
+        double matrix[9] = {0.86461,  0.030195,  0.012871, -0.069159, 1.0244,
                             0.017185, -0.010324, 0.011396, 0.96486};
-        sqlite3_stmt* correlation = Prepare(
-            db_, "INSERT INTO correlation VALUES(NULL,?,?,?,1,'R1','Monitor',?,1,?);");
-        sqlite3_stmt* latest = Prepare(
-            db_, "INSERT INTO correlation_latest VALUES(NULL,?,?,1,'R1',?,'M1',1,?);");
-        sqlite3_stmt* emulation = Prepare(
-            db_, "INSERT INTO emulation VALUES(NULL,?,?,?,1,'R1','Monitor',?,1,0,?,'',?);");
+        sqlite3_stmt* correlation =
+            Prepare(db_, "INSERT INTO correlation VALUES(NULL,?,?,?,1,'R1','Monitor',?,1,?);");
+        sqlite3_stmt* latest =
+            Prepare(db_, "INSERT INTO correlation_latest VALUES(NULL,?,?,1,'R1',?,'M1',1,?);");
+        sqlite3_stmt* emulation =
+            Prepare(db_, "INSERT INTO emulation VALUES(NULL,?,?,?,1,'R1','Monitor',?,1,0,?,'',?);");
         sqlite3_stmt* emulationLatest =
             Prepare(db_, "INSERT INTO emulation_latest VALUES(NULL,?,1,'R1',?,1,?);");
         for (int i = 0; i < rows; ++i) {
@@ -102,8 +102,8 @@ public:
             const int sensor = target ? kTargetSensor : 100 + i % 97;
             const std::string serial = target ? kTargetSerial : "S" + std::to_string(i);
             char date[32];
-            std::snprintf(date, sizeof date, "2024-03-%02d %02d:%02d:%02d", 1 + i % 28,
-                          i % 24, i % 60, i % 60);
+            std::snprintf(date, sizeof date, "2024-03-%02d %02d:%02d:%02d", 1 + i % 28, i % 24,
+                          i % 60, i % 60);
             const std::string when = target ? "2024-03-07 09:05:17" : date;
             // Each target row has a record of its own; the other rows share
             // one text, which saves formatting 178 numbers per row.
@@ -279,18 +279,18 @@ private:
         Exec("PRAGMA journal_mode = MEMORY;");
         Exec("PRAGMA synchronous = OFF;");
         Exec("PRAGMA cache_size = -262144;");
-        inMinute_ = Prepare(
-            db_,
-            "SELECT id FROM correlation WHERE date >= datetime(?1) AND "
-            "date < datetime(?1,'+1 minutes') AND sensorID = ?2 AND sensorSerial = ?3 AND "
-            "referenceSensorID = ?4 AND referenceSensorSerial = ?5 AND monitorProduct = ?6 "
-            "AND monitorSerial = ?7 ORDER BY id;");
-        matricesInMinute_ = Prepare(
-            db_,
-            "SELECT id, correlationID FROM emulation WHERE date >= datetime(?1) AND "
-            "date < datetime(?1,'+1 minutes') AND sensorID = ?2 AND sensorSerial = ?3 AND "
-            "referenceSensorID = ?4 AND referenceSensorSerial = ?5 AND monitorProduct = ?6 "
-            "AND monitorSerial = ?7 ORDER BY id;");
+        inMinute_ =
+            Prepare(db_,
+                    "SELECT id FROM correlation WHERE date >= datetime(?1) AND "
+                    "date < datetime(?1,'+1 minutes') AND sensorID = ?2 AND sensorSerial = ?3 AND "
+                    "referenceSensorID = ?4 AND referenceSensorSerial = ?5 AND monitorProduct = ?6 "
+                    "AND monitorSerial = ?7 ORDER BY id;");
+        matricesInMinute_ =
+            Prepare(db_,
+                    "SELECT id, correlationID FROM emulation WHERE date >= datetime(?1) AND "
+                    "date < datetime(?1,'+1 minutes') AND sensorID = ?2 AND sensorSerial = ?3 AND "
+                    "referenceSensorID = ?4 AND referenceSensorSerial = ?5 AND monitorProduct = ?6 "
+                    "AND monitorSerial = ?7 ORDER BY id;");
         pointers_ = Prepare(db_,
                             "SELECT * FROM correlation_latest WHERE sensorID = ?1 AND "
                             "sensorSerial = ?2 ORDER BY id LIMIT 1 OFFSET ?3;");
@@ -563,10 +563,9 @@ void BM_Library_AddPeltaWithDate(benchmark::State& state)
     const QVPeltaCorrelationDataEx data = store.TargetPelta();
     uint32_t correlationID = 0;
     for (auto _ : state)
-        if (QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(kTargetSensor), kTargetSerial,
-                                                QVDeviceID(1), "R1", kTargetProduct,
-                                                kTargetMonitorSerial, 1, data, NextMinute(),
-                                                &correlationID) != QVSuccess)
+        if (QVAddPeltaCorrelationDataWithDateEx(
+                QVDeviceID(kTargetSensor), kTargetSerial, QVDeviceID(1), "R1", kTargetProduct,
+                kTargetMonitorSerial, 1, data, NextMinute(), &correlationID) != QVSuccess)
             state.SkipWithError("add refused");
     store.Grown();
 }
@@ -589,23 +588,23 @@ void BM_Library_AddMatrixWithDate(benchmark::State& state)
 // All benchmarks at 100 rows first, then at 10,000, then at 100,000, so
 // that the tables are filled once for each size; the adds come last in each
 // size, as they add rows.
-#define QV_QUERY_BENCHMARKS(rows)                                               \
-    BENCHMARK(BM_Baseline_CorrelationID)->Arg(rows);                            \
-    BENCHMARK(BM_Exec_CorrelationID)->Arg(rows);                                \
-    BENCHMARK(BM_Library_CorrelationID)->Arg(rows);                             \
-    BENCHMARK(BM_Baseline_EnumCorrelationInfo)->Arg(rows);                      \
-    BENCHMARK(BM_Exec_EnumCorrelationInfo)->Arg(rows);                          \
-    BENCHMARK(BM_Library_EnumCorrelationInfo)->Arg(rows);                       \
-    BENCHMARK(BM_Baseline_CorrelationMatrix)->Arg(rows);                        \
-    BENCHMARK(BM_Exec_CorrelationMatrix)->Arg(rows);                            \
-    BENCHMARK(BM_Library_CorrelationMatrix)->Arg(rows);                         \
-    BENCHMARK(BM_Library_LatestCorrelationID)->Arg(rows);                       \
-    BENCHMARK(BM_Library_CorrelationIDFromPeltaData)->Arg(rows);                \
-    BENCHMARK(BM_Library_LatestCorrelationMatrixID)->Arg(rows);                 \
-    BENCHMARK(BM_Library_EnumCorrelationMatrixInfo)->Arg(rows);                 \
-    BENCHMARK(BM_Library_CorrelationInfo)->Arg(rows);                           \
-    BENCHMARK(BM_Library_PeltaCorrelation)->Arg(rows);                          \
-    BENCHMARK(BM_Library_AddPeltaWithDate)->Arg(rows)->UseRealTime();           \
+#define QV_QUERY_BENCHMARKS(rows)                                     \
+    BENCHMARK(BM_Baseline_CorrelationID)->Arg(rows);                  \
+    BENCHMARK(BM_Exec_CorrelationID)->Arg(rows);                      \
+    BENCHMARK(BM_Library_CorrelationID)->Arg(rows);                   \
+    BENCHMARK(BM_Baseline_EnumCorrelationInfo)->Arg(rows);            \
+    BENCHMARK(BM_Exec_EnumCorrelationInfo)->Arg(rows);                \
+    BENCHMARK(BM_Library_EnumCorrelationInfo)->Arg(rows);             \
+    BENCHMARK(BM_Baseline_CorrelationMatrix)->Arg(rows);              \
+    BENCHMARK(BM_Exec_CorrelationMatrix)->Arg(rows);                  \
+    BENCHMARK(BM_Library_CorrelationMatrix)->Arg(rows);               \
+    BENCHMARK(BM_Library_LatestCorrelationID)->Arg(rows);             \
+    BENCHMARK(BM_Library_CorrelationIDFromPeltaData)->Arg(rows);      \
+    BENCHMARK(BM_Library_LatestCorrelationMatrixID)->Arg(rows);       \
+    BENCHMARK(BM_Library_EnumCorrelationMatrixInfo)->Arg(rows);       \
+    BENCHMARK(BM_Library_CorrelationInfo)->Arg(rows);                 \
+    BENCHMARK(BM_Library_PeltaCorrelation)->Arg(rows);                \
+    BENCHMARK(BM_Library_AddPeltaWithDate)->Arg(rows)->UseRealTime(); \
     BENCHMARK(BM_Library_AddMatrixWithDate)->Arg(rows)->UseRealTime()
 
 QV_QUERY_BENCHMARKS(100);
@@ -641,10 +640,9 @@ QV_BENCH_RATIO("BM_Library_CorrelationID/100", "BM_Baseline_CorrelationID/100", 
 QV_BENCH_RATIO("BM_Library_EnumCorrelationInfo/100", "BM_Baseline_EnumCorrelationInfo/100", 4.0);
 QV_BENCH_RATIO("BM_Library_CorrelationMatrix/100", "BM_Baseline_CorrelationMatrix/100", 4.0);
 QV_BENCH_RATIO("BM_Library_CorrelationID/100000", "BM_Baseline_CorrelationID/100000", 4.0);
-QV_BENCH_RATIO("BM_Library_EnumCorrelationInfo/100000",
-               "BM_Baseline_EnumCorrelationInfo/100000", 4.0);
-QV_BENCH_RATIO("BM_Library_CorrelationMatrix/100000", "BM_Baseline_CorrelationMatrix/100000",
+QV_BENCH_RATIO("BM_Library_EnumCorrelationInfo/100000", "BM_Baseline_EnumCorrelationInfo/100000",
                4.0);
+QV_BENCH_RATIO("BM_Library_CorrelationMatrix/100000", "BM_Baseline_CorrelationMatrix/100000", 4.0);
 // The library's own work around the statements: formatting, result strings,
 // splitting, copying.
 QV_BENCH_RATIO("BM_Library_CorrelationID/100", "BM_Exec_CorrelationID/100", 1.25);

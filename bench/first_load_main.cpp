@@ -17,8 +17,8 @@ int main(int argc, char** argv)
     auto store = QVCorrectionData::MakeUnloaded();
     const bool loaded = store->LoadFrom(path);
     const auto stop = std::chrono::steady_clock::now();
-    std::printf("%lld\n", static_cast<long long>(
-                              std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start)
-                                  .count()));
+    std::printf("%lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()));
     return loaded ? 0 : 1;
 }

@@ -55,9 +55,9 @@ QVCorrectionData& Store()
         QVCorrectionData& d = *store;
         for (const Key& k : Keys())
             d.Append(QVCorrectionData::List::kEmission2Deg,
-                     std::make_unique<QVMatrixCorrector>(k.id, "S-1", QVDeviceID(1), "R-1",
-                                                         k.model, "", k.rev, 0.9, 0.1, 0.02,
-                                                         0.05, 1.1, 0.0, 0.01, 0.03, 0.95));
+                     std::make_unique<QVMatrixCorrector>(k.id, "S-1", QVDeviceID(1), "R-1", k.model,
+                                                         "", k.rev, 0.9, 0.1, 0.02, 0.05, 1.1, 0.0,
+                                                         0.01, 0.03, 0.95));
         for (const Key& k : Keys())
             d.GetPlainCorrectorFor2DegCorrectedMeasurement(k.id, k.model, k.rev);
         return store;
@@ -67,8 +67,7 @@ QVCorrectionData& Store()
 
 // The baseline: the first key equal to the request, testing the fields in the
 // order the lookups test them.
-const Key* Scan(const std::vector<Key>& keys, QVDeviceID id, const std::string& model,
-                uint16_t rev)
+const Key* Scan(const std::vector<Key>& keys, QVDeviceID id, const std::string& model, uint16_t rev)
 {
     for (const Key& k : keys)
         if (k.id == id && k.rev == rev && k.model == model)
@@ -103,9 +102,9 @@ void BM_EmissionLookup(benchmark::State& state)
     QVCorrectionData& data = Store();
     const Key request = Target();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(QVCorrectionData::FindCorrector(
-            data.Contents(QVCorrectionData::List::kEmission2Deg), request.id, request.model,
-            request.rev));
+        benchmark::DoNotOptimize(
+            QVCorrectionData::FindCorrector(data.Contents(QVCorrectionData::List::kEmission2Deg),
+                                            request.id, request.model, request.rev));
     }
 }
 

@@ -52,7 +52,8 @@ std::vector<double> Numbers()
 {
     const auto fields = Split(SerializePeltaData(Record()), "|");
     std::vector<double> numbers;
-    for (const auto& field : fields) numbers.push_back(std::strtod(field.c_str(), nullptr));
+    for (const auto& field : fields)
+        numbers.push_back(std::strtod(field.c_str(), nullptr));
     return numbers;
 }
 
@@ -73,7 +74,8 @@ void BM_BaselineWrite(benchmark::State& state)
         text.reserve(numbers.size() * 14);
         char buffer[32];
         for (std::size_t i = 0; i < numbers.size(); ++i) {
-            if (i != 0) text += '|';
+            if (i != 0)
+                text += '|';
             text.append(buffer, std::snprintf(buffer, sizeof buffer, "%g", numbers[i]));
         }
         benchmark::DoNotOptimize(text);

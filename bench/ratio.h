@@ -24,7 +24,7 @@ struct RatioRegistration {
 }  // namespace bench
 
 #define QV_BENCH_CONCAT_(a, b) a##b
-#define QV_BENCH_CONCAT(a, b) QV_BENCH_CONCAT_(a, b)
+#define QV_BENCH_CONCAT(a, b)  QV_BENCH_CONCAT_(a, b)
 // Prints measured/baseline (real time per iteration) and whether it meets goal.
 #define QV_BENCH_RATIO(measured, baseline, goal) \
     static ::bench::RatioRegistration QV_BENCH_CONCAT(qv_ratio_, __LINE__)(measured, baseline, goal)

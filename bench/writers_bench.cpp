@@ -38,8 +38,8 @@ pid_t StartWriter(const char* mode, const std::string& database, const std::stri
     std::string databaseText = database;
     std::string adds = std::to_string(kAdds);
     std::string outText = out;
-    char* argv[] = {program.data(), modeText.data(), databaseText.data(), adds.data(),
-                    outText.data(), nullptr};
+    char* argv[] = {program.data(), modeText.data(), databaseText.data(),
+                    adds.data(),    outText.data(),  nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -64,11 +64,14 @@ void BM_SixteenWriters(benchmark::State& state, const char* mode)
         state.PauseTiming();
         const BenchFolder folder;
         const std::string database = folder.File("qvcorrelation_data");
-        { CorrelationDatabase made(database); }
+        {
+            CorrelationDatabase made(database);
+        }
         state.ResumeTiming();
         std::vector<pid_t> writers;
         for (int w = 0; w < kWriters; ++w)
-            writers.push_back(StartWriter(mode, database, folder.File("times" + std::to_string(w))));
+            writers.push_back(
+                StartWriter(mode, database, folder.File("times" + std::to_string(w))));
         for (pid_t pid : writers) {
             int status = 0;
             if (pid == 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||

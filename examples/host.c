@@ -131,9 +131,9 @@ static void correlation_add(void)
 
     result = QVAddPeltaCorrelationDataWithDateEx((QVDeviceID)5, "S-0001", (QVDeviceID)1, "R-0001",
                                                  "Monitor", "M-0001", 1, record, date, &second);
-    printf("second add in the same minute: %s, %s\n", result_name(result),
-           result == QVErrorFailed ? "refused: an add must be dated in a later minute"
-                                   : "accepted");
+    printf(
+        "second add in the same minute: %s, %s\n", result_name(result),
+        result == QVErrorFailed ? "refused: an add must be dated in a later minute" : "accepted");
 }
 
 int main(void)
@@ -182,9 +182,10 @@ int main(void)
         !show_and_correct("10-degree emission corrector",
                           QVGetEmissionCorrector(sensor, 1, model, rev), &measured, &emission10))
         return 1;
-    printf("The last two corrected values agree: with M2 and M10 the 2- and 10-degree\n"
-           "emission matrices, the carrying matrix is M10 x inverse(M2), so applied to the\n"
-           "2-degree-corrected value it gives M10's correction of the measured value.\n");
+    printf(
+        "The last two corrected values agree: with M2 and M10 the 2- and 10-degree\n"
+        "emission matrices, the carrying matrix is M10 x inverse(M2), so applied to the\n"
+        "2-degree-corrected value it gives M10's correction of the measured value.\n");
 
     correlation_add();
     return 0;

@@ -2,9 +2,10 @@
 // (decipher, then parse), once as deciphered text (parse alone). Each input
 // runs on stores of its own, which are destroyed afterwards, so that leaks
 // and bad frees show; scripts/fuzz.sh caps each allocation and the resident
-// memory, so that a load that needs far more than its input shows too. The number reader of the parser must also agree with
-// FromString on every field of the input, and the views that SplitInto gives
-// the parser must be the fields of Split.
+// memory, so that a load that needs far more than its input shows too. The
+// number reader of the parser must also agree with FromString on every field
+// of the input, and the views that SplitInto gives the parser must be the
+// fields of Split.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

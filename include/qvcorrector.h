@@ -51,7 +51,7 @@
 #define QV_VERSION_BUILD 0
 
 /* One byte per part, the major part in the highest byte: 0x010B0000. */
-#define QV_VERSION_NUMBER                                                     \
+#define QV_VERSION_NUMBER                                                      \
     (((uint32_t)QV_VERSION_MAJOR << 24) | ((uint32_t)QV_VERSION_MINOR << 16) | \
      ((uint32_t)QV_VERSION_PATCH << 8) | (uint32_t)QV_VERSION_BUILD)
 
@@ -65,7 +65,7 @@
 #define QV_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #else
 #define QV_STATIC_ASSERT_JOIN_(a, b) a##b
-#define QV_STATIC_ASSERT_JOIN(a, b) QV_STATIC_ASSERT_JOIN_(a, b)
+#define QV_STATIC_ASSERT_JOIN(a, b)  QV_STATIC_ASSERT_JOIN_(a, b)
 #define QV_STATIC_ASSERT(cond, msg) \
     typedef char QV_STATIC_ASSERT_JOIN(qv_static_assert_, __COUNTER__)[(cond) ? 1 : -1]
 #endif
@@ -80,13 +80,15 @@
  * QVErrorOutOfRange are returned by an export; the others name internal
  * outcomes and are listed so that the values stay reserved.
  */
+/* The codes stand aligned, as a table. */
+/* clang-format off */
 #ifdef __cplusplus
 enum QVError : uint32_t {
     QVSuccess             = 0x00000000u, /* success */
     QVErrorFailed         = 0x80000000u, /* not found, refused, database error */
     QVErrorNullPointer    = 0x80000001u, /* a required pointer is null */
     QVErrorBufferTooSmall = 0x80000003u, /* the caller's buffer is too small */
-    QVErrorOutOfRange     = 0x8000000Bu, /* enumeration index out of range, or it failed */
+    QVErrorOutOfRange     = 0x8000000Bu, /* enumeration index out of range, or failed */
     QVErrorCipherLength   = 0x8000001Bu, /* ciphertext length not a multiple of 16 */
     QVErrorCipherPadding  = 0x8000001Cu, /* padding invalid after deciphering */
     QVErrorCipherKeySize  = 0x8000001Du  /* key length other than 16, 24 or 32 */
@@ -97,11 +99,12 @@ typedef uint32_t QVError;
 #define QVErrorFailed         ((QVError)0x80000000u) /* not found, refused, database error */
 #define QVErrorNullPointer    ((QVError)0x80000001u) /* a required pointer is null */
 #define QVErrorBufferTooSmall ((QVError)0x80000003u) /* the caller's buffer is too small */
-#define QVErrorOutOfRange     ((QVError)0x8000000Bu) /* enumeration index out of range, or it failed */
+#define QVErrorOutOfRange     ((QVError)0x8000000Bu) /* enumeration index out of range, or failed */
 #define QVErrorCipherLength   ((QVError)0x8000001Bu) /* ciphertext length not a multiple of 16 */
 #define QVErrorCipherPadding  ((QVError)0x8000001Cu) /* padding invalid after deciphering */
 #define QVErrorCipherKeySize  ((QVError)0x8000001Du) /* key length other than 16, 24 or 32 */
 #endif
+/* clang-format on */
 
 /*
  * QVDeviceID: the 32-bit identifier of a measuring device (a sensor or a
@@ -125,13 +128,13 @@ typedef int32_t QVDeviceID;
  * the other thirteen fields belong to the host and are carried through.
  */
 typedef struct MeasuredValue {
-    double lead[7];   /* bytes 0 to 55: carried through */
-    double X;         /* tristimulus X */
-    double Y;         /* tristimulus Y */
-    double Z;         /* tristimulus Z */
-    double x;         /* chromaticity x */
-    double y;         /* chromaticity y */
-    double trail[6];  /* bytes 96 to 143: carried through */
+    double lead[7];  /* bytes 0 to 55: carried through */
+    double X;        /* tristimulus X */
+    double Y;        /* tristimulus Y */
+    double Z;        /* tristimulus Z */
+    double x;        /* chromaticity x */
+    double y;        /* chromaticity y */
+    double trail[6]; /* bytes 96 to 143: carried through */
 } MeasuredValue;
 
 QV_STATIC_ASSERT(sizeof(MeasuredValue) == 144, "MeasuredValue is 144 bytes");
@@ -185,8 +188,7 @@ QV_API uint32_t QVCorrectorVersion(void);
  *   QVSuccess           the corrected record was written to *out.
  *   QVErrorNullPointer  corrector, in or out is null; nothing is written.
  */
-QV_API QVError QVCorrectMeasuredValue(QVCorrector* corrector,
-                                      const MeasuredValue* in,
+QV_API QVError QVCorrectMeasuredValue(QVCorrector* corrector, const MeasuredValue* in,
                                       MeasuredValue* out);
 
 /*
@@ -352,8 +354,7 @@ QV_API QVCorrector* QVGetPaperWhiteCorrector(QVDeviceID id, int kind);
  * Returns the handle of a matrix corrector; null when either emission
  * corrector is missing, when M2 is singular, or when model is null.
  */
-QV_API QVCorrector* QVGet10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
-                                                                   const char* model,
+QV_API QVCorrector* QVGet10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID id, const char* model,
                                                                    uint16_t rev);
 
 /*
@@ -366,8 +367,7 @@ QV_API QVCorrector* QVGet10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID id
  * Returns the handle of a matrix corrector; null when the 2-degree emission
  * corrector is missing, when M2 is singular, or when model is null.
  */
-QV_API QVCorrector* QVGetPlainCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
-                                                                   const char* model,
+QV_API QVCorrector* QVGetPlainCorrectorFor2DegCorrectedMeasurement(QVDeviceID id, const char* model,
                                                                    uint16_t rev);
 
 /*
@@ -380,8 +380,7 @@ QV_API QVCorrector* QVGetPlainCorrectorFor2DegCorrectedMeasurement(QVDeviceID id
  * Returns the handle of a matrix corrector; null when either emission
  * corrector is missing, when M10 is singular, or when model is null.
  */
-QV_API QVCorrector* QVGet2DegCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
-                                                                   const char* model,
+QV_API QVCorrector* QVGet2DegCorrectorFor10DegCorrectedMeasurement(QVDeviceID id, const char* model,
                                                                    uint16_t rev);
 
 /*
@@ -410,11 +409,11 @@ QV_API QVCorrector* QVGetPlainCorrectorFor10DegCorrectedMeasurement(QVDeviceID i
  * store takes the current time itself.
  */
 typedef struct Pelta_Date {
-    uint16_t year;   /* e.g. 2024 */
-    uint8_t month;   /* 1 to 12 */
-    uint8_t day;     /* 1 to 31 */
-    uint8_t hour;    /* 0 to 23 */
-    uint8_t minute;  /* 0 to 59 */
+    uint16_t year;  /* e.g. 2024 */
+    uint8_t month;  /* 1 to 12 */
+    uint8_t day;    /* 1 to 31 */
+    uint8_t hour;   /* 0 to 23 */
+    uint8_t minute; /* 0 to 59 */
 } Pelta_Date;
 
 QV_STATIC_ASSERT(sizeof(Pelta_Date) == 6, "Pelta_Date is 6 bytes");
@@ -445,11 +444,11 @@ typedef struct QVPeltaCorrelationData {
     double scalar2;
     int32_t integer1;
     double series[54];
-    double triplesA[27];  /* 9 triples */
-    double triplesB[27];  /* 9 triples */
+    double triplesA[27]; /* 9 triples */
+    double triplesB[27]; /* 9 triples */
     double singles[9];
-    double triplesC[27];  /* 9 triples */
-    double triplesD[27];  /* 9 triples */
+    double triplesC[27]; /* 9 triples */
+    double triplesD[27]; /* 9 triples */
     double tail1;
     double tail2;
 } QVPeltaCorrelationData;
@@ -465,11 +464,11 @@ typedef struct QVPeltaCorrelationDataEx {
     double scalar2;
     int32_t integer1;
     double series[54];
-    double triplesA[27];  /* 9 triples */
-    double triplesB[27];  /* 9 triples */
+    double triplesA[27]; /* 9 triples */
+    double triplesB[27]; /* 9 triples */
     double singles[9];
-    double triplesC[27];  /* 9 triples */
-    double triplesD[27];  /* 9 triples */
+    double triplesC[27]; /* 9 triples */
+    double triplesD[27]; /* 9 triples */
     double tail1;
     double tail2;
     double extraValue;
@@ -496,7 +495,8 @@ QV_STATIC_ASSERT(__builtin_offsetof(QVPeltaCorrelationDataEx, extraValue) == 140
                  "QVPeltaCorrelationDataEx: extraValue at byte 1408");
 QV_STATIC_ASSERT(__builtin_offsetof(QVPeltaCorrelationDataEx, extraWord) == 1416,
                  "QVPeltaCorrelationDataEx: extraWord at byte 1416");
-QV_STATIC_ASSERT(sizeof(QVPeltaCorrelationDataEx) == 1424, "QVPeltaCorrelationDataEx is 1424 bytes");
+QV_STATIC_ASSERT(sizeof(QVPeltaCorrelationDataEx) == 1424,
+                 "QVPeltaCorrelationDataEx is 1424 bytes");
 
 /*
  * QVOrvixCorrelationData: a correlation record of the Orvix kind, 171
@@ -521,8 +521,8 @@ typedef struct QVOrvixCorrelationData {
     double header5;
     double header6;
     double values[15];
-    double groupSet[4][6];       /* 4 groups */
-    double groupTable[7][3][6];  /* 7 entries of 3 groups */
+    double groupSet[4][6];      /* 4 groups */
+    double groupTable[7][3][6]; /* 7 entries of 3 groups */
 } QVOrvixCorrelationData;
 
 QV_STATIC_ASSERT(sizeof(QVOrvixCorrelationData) == 1368, "QVOrvixCorrelationData is 1368 bytes");
@@ -533,7 +533,8 @@ QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header4) == 24, "hea
 QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header5) == 32, "header5 at byte 32");
 QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, header6) == 40, "header6 at byte 40");
 QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, values) == 48, "values at byte 48");
-QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupSet) == 168, "groupSet at byte 168");
+QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupSet) == 168,
+                 "groupSet at byte 168");
 QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupTable) == 360,
                  "groupTable at byte 360");
 
@@ -549,13 +550,13 @@ QV_STATIC_ASSERT(__builtin_offsetof(QVOrvixCorrelationData, groupTable) == 360,
  * field's width.
  */
 typedef struct QVCorrelationInfo {
-    QVDeviceID sensorID;              /* the sensor's device id */
-    char sensorSerial[33];            /* the sensor's serial */
-    QVDeviceID referenceSensorID;     /* the reference sensor's device id */
-    char referenceSensorSerial[33];   /* the reference sensor's serial */
-    char monitorProduct[33];          /* the monitor's product name */
-    char monitorSerial[18];           /* the monitor's serial */
-    uint16_t rev;                     /* the revision */
+    QVDeviceID sensorID;            /* the sensor's device id */
+    char sensorSerial[33];          /* the sensor's serial */
+    QVDeviceID referenceSensorID;   /* the reference sensor's device id */
+    char referenceSensorSerial[33]; /* the reference sensor's serial */
+    char monitorProduct[33];        /* the monitor's product name */
+    char monitorSerial[18];         /* the monitor's serial */
+    uint16_t rev;                   /* the revision */
 } QVCorrelationInfo;
 
 QV_STATIC_ASSERT(sizeof(QVCorrelationInfo) == 132, "QVCorrelationInfo is 132 bytes");
@@ -580,16 +581,15 @@ QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationInfo, rev) == 128, "rev at byte
  * field, terminated inside the field only when the text is shorter.
  */
 typedef struct QVCorrelationMatrixInfo {
-    QVDeviceID sensorID;              /* the sensor's device id */
-    QVDeviceID referenceSensorID;     /* the reference sensor's device id */
-    char referenceSensorSerial[33];   /* the reference sensor's serial */
-    char monitorProduct[33];          /* the monitor's product name */
-    uint16_t rev;                     /* the revision */
+    QVDeviceID sensorID;            /* the sensor's device id */
+    QVDeviceID referenceSensorID;   /* the reference sensor's device id */
+    char referenceSensorSerial[33]; /* the reference sensor's serial */
+    char monitorProduct[33];        /* the monitor's product name */
+    uint16_t rev;                   /* the revision */
 } QVCorrelationMatrixInfo;
 
 QV_STATIC_ASSERT(sizeof(QVCorrelationMatrixInfo) == 76, "QVCorrelationMatrixInfo is 76 bytes");
-QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, sensorID) == 0,
-                 "sensorID at byte 0");
+QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, sensorID) == 0, "sensorID at byte 0");
 QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, referenceSensorID) == 4,
                  "referenceSensorID at byte 4");
 QV_STATIC_ASSERT(__builtin_offsetof(QVCorrelationMatrixInfo, referenceSensorSerial) == 8,
@@ -757,13 +757,10 @@ QV_API QVError QVAddPeltaCorrelationData(QVDeviceID sensorID, const char* sensor
  *
  * The four texts are required. correlationID may be null.
  */
-QV_API QVError QVAddPeltaCorrelationDataWithDate(QVDeviceID sensorID, const char* sensorSerial,
-                                                 QVDeviceID referenceSensorID,
-                                                 const char* referenceSensorSerial,
-                                                 const char* monitorProduct,
-                                                 const char* monitorSerial, uint16_t rev,
-                                                 QVPeltaCorrelationData data, Pelta_Date date,
-                                                 uint32_t* correlationID);
+QV_API QVError QVAddPeltaCorrelationDataWithDate(
+    QVDeviceID sensorID, const char* sensorSerial, QVDeviceID referenceSensorID,
+    const char* referenceSensorSerial, const char* monitorProduct, const char* monitorSerial,
+    uint16_t rev, QVPeltaCorrelationData data, Pelta_Date date, uint32_t* correlationID);
 
 /*
  * QVGetPeltaCorrelationData: read a Pelta correlation record by its id, in
@@ -850,10 +847,10 @@ QV_API QVError QVGetOrvixCorrelationData(uint32_t correlationID, QVOrvixCorrelat
  * All pointers are required.
  */
 QV_API QVError QVGetCorrelationID(QVDeviceID sensorID, const char* sensorSerial,
-                                  QVDeviceID referenceSensorID,
-                                  const char* referenceSensorSerial, const char* monitorProduct,
-                                  const char* monitorSerial, const Pelta_Date* date,
-                                  uint32_t* correlationID, uint32_t* emulationID);
+                                  QVDeviceID referenceSensorID, const char* referenceSensorSerial,
+                                  const char* monitorProduct, const char* monitorSerial,
+                                  const Pelta_Date* date, uint32_t* correlationID,
+                                  uint32_t* emulationID);
 
 /*
  * QVGetCorrelationIDFromPeltaData: the stored Pelta record that holds given
@@ -913,9 +910,8 @@ QV_API QVError QVGetCorrelationInfo(uint32_t correlationID, QVCorrelationInfo* i
  *
  * info and correlationID may each be null: that output is then not written.
  */
-QV_API QVError QVEnumCorrelationInfo(QVDeviceID sensorID, const char* sensorSerial,
-                                     uint32_t index, QVCorrelationInfo* info,
-                                     uint32_t* correlationID);
+QV_API QVError QVEnumCorrelationInfo(QVDeviceID sensorID, const char* sensorSerial, uint32_t index,
+                                     QVCorrelationInfo* info, uint32_t* correlationID);
 
 /* ---- Correlation matrices -------------------------------------------- */
 
@@ -943,11 +939,10 @@ QV_API QVError QVEnumCorrelationInfo(QVDeviceID sensorID, const char* sensorSeri
  */
 QV_API QVError QVAddCorrelationMatrix(QVDeviceID sensorID, const char* sensorSerial,
                                       QVDeviceID referenceSensorID,
-                                      const char* referenceSensorSerial,
-                                      const char* monitorProduct, const char* monitorSerial,
-                                      uint16_t rev, uint32_t dueState, uint32_t correlationID,
-                                      const double* matrix, const Pelta_Date* date,
-                                      uint32_t* emulationID);
+                                      const char* referenceSensorSerial, const char* monitorProduct,
+                                      const char* monitorSerial, uint16_t rev, uint32_t dueState,
+                                      uint32_t correlationID, const double* matrix,
+                                      const Pelta_Date* date, uint32_t* emulationID);
 
 /*
  * QVGetCorrelationMatrix: read a stored correlation matrix.

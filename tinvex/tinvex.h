@@ -23,13 +23,13 @@ extern "C" {
  * chromaticity x, y; lead and trail come back as they were given.
  */
 typedef struct TinvexValue {
-    double lead[7];   /* bytes 0 to 55 */
-    double X;         /* tristimulus X, byte 56 */
-    double Y;         /* tristimulus Y, byte 64 */
-    double Z;         /* tristimulus Z, byte 72 */
-    double x;         /* chromaticity x, byte 80 */
-    double y;         /* chromaticity y, byte 88 */
-    double trail[6];  /* bytes 96 to 143 */
+    double lead[7];  /* bytes 0 to 55 */
+    double X;        /* tristimulus X, byte 56 */
+    double Y;        /* tristimulus Y, byte 64 */
+    double Z;        /* tristimulus Z, byte 72 */
+    double x;        /* chromaticity x, byte 80 */
+    double y;        /* chromaticity y, byte 88 */
+    double trail[6]; /* bytes 96 to 143 */
 } TinvexValue;
 
 /*

@@ -80,8 +80,8 @@ inline Columns RotateRight16(Columns w)
 [[gnu::always_inline]] inline Columns XTime(Columns w)
 {
     const StateBytes b = reinterpret_cast<StateBytes>(w);
-    const StateBytes high = reinterpret_cast<StateBytes>(
-        reinterpret_cast<SignedStateBytes>(w) < SignedStateBytes{});
+    const StateBytes high =
+        reinterpret_cast<StateBytes>(reinterpret_cast<SignedStateBytes>(w) < SignedStateBytes{});
     return reinterpret_cast<Columns>((b + b) ^ (high & 0x1b));
 }
 
@@ -170,22 +170,28 @@ void DecryptChained(const Columns* rk, unsigned nr, const unsigned char* in,
                     const unsigned char* chain, unsigned char* out)
 {
     Columns s[n];
-    for (unsigned k = 0; k < n; ++k) s[k] = LoadColumns(in + kBlock * k) ^ rk[nr];
+    for (unsigned k = 0; k < n; ++k)
+        s[k] = LoadColumns(in + kBlock * k) ^ rk[nr];
     for (unsigned round = nr - 1; round > 0; --round) {
         for (unsigned k = 0; k < n; ++k)
             s[k] = InvMixColumns(InvShiftSub(s[k]) ^ rk[round]);
     }
-    for (unsigned k = 0; k < n; ++k) s[k] = InvShiftSub(s[k]) ^ rk[0];
-    if (chain != nullptr) s[0] ^= LoadColumns(chain);
-    for (unsigned k = 1; k < n; ++k) s[k] ^= LoadColumns(in + kBlock * (k - 1));
-    for (unsigned k = 0; k < n; ++k) StoreColumns(s[k], out + kBlock * k);
+    for (unsigned k = 0; k < n; ++k)
+        s[k] = InvShiftSub(s[k]) ^ rk[0];
+    if (chain != nullptr)
+        s[0] ^= LoadColumns(chain);
+    for (unsigned k = 1; k < n; ++k)
+        s[k] ^= LoadColumns(in + kBlock * (k - 1));
+    for (unsigned k = 0; k < n; ++k)
+        StoreColumns(s[k], out + kBlock * k);
 }
 
 // Nr for a key of keyLength bytes; 0 for a length AES does not take.
 unsigned RoundsForKeyLength(uint32_t keyLength)
 {
     for (const AesKeySize& size : kAesKeySizes)
-        if (size.keyLength == keyLength) return size.rounds;
+        if (size.keyLength == keyLength)
+            return size.rounds;
     return 0;
 }
 
@@ -197,7 +203,8 @@ unsigned LoadRoundKeys(const std::vector<unsigned char>& expandedKey, Columns rk
     const auto expandsTo = [size](const AesKeySize& key) { return size == 16 * (key.rounds + 1); };
     if (std::none_of(std::begin(kAesKeySizes), std::end(kAesKeySizes), expandsTo))
         throw std::invalid_argument("Invalid key size");
-    for (std::size_t i = 0; i < size / 16; ++i) rk[i] = LoadColumns(expandedKey.data() + 16 * i);
+    for (std::size_t i = 0; i < size / 16; ++i)
+        rk[i] = LoadColumns(expandedKey.data() + 16 * i);
     return static_cast<unsigned>(size / 16 - 1);
 }
 
@@ -206,7 +213,8 @@ unsigned LoadRoundKeys(const std::vector<unsigned char>& expandedKey, Columns rk
 unsigned AesRoundCount(uint32_t keyLength)
 {
     const unsigned rounds = RoundsForKeyLength(keyLength);
-    if (rounds == 0) throw std::invalid_argument("Invalid key size");
+    if (rounds == 0)
+        throw std::invalid_argument("Invalid key size");
     return rounds;
 }
 
@@ -234,7 +242,8 @@ std::vector<unsigned char> AesExpandKey(const unsigned char* key, uint32_t keyLe
             t[3] = kSBox[first];
             rcon = static_cast<unsigned char>((rcon << 1) ^ ((rcon & 0x80) ? 0x1b : 0x00));
         } else if (nk > 6 && i % nk == 4) {
-            for (auto& b : t) b = kSBox[b];
+            for (auto& b : t)
+                b = kSBox[b];
         }
         for (unsigned j = 0; j < 4; ++j) {
             w[4 * i + j] = static_cast<unsigned char>(w[4 * (i - nk) + j] ^ t[j]);
@@ -251,15 +260,17 @@ void AesDecryptBlock(const std::vector<unsigned char>& expandedKey, const unsign
     DecryptChained<1>(rk, nr, in, nullptr, out);
 }
 
-AesCbcResult AesCbcDecrypt(const unsigned char* input, uint32_t length,
-                           const unsigned char* key, uint32_t keyLength,
-                           const unsigned char* iv, unsigned char* output, uint32_t capacity,
-                           uint32_t* padCount)
+AesCbcResult AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsigned char* key,
+                           uint32_t keyLength, const unsigned char* iv, unsigned char* output,
+                           uint32_t capacity, uint32_t* padCount)
 {
-    if (length % kBlock != 0) return AesCbcResult::kBadLength;
-    if (RoundsForKeyLength(keyLength) == 0) return AesCbcResult::kBadKeyLength;
+    if (length % kBlock != 0)
+        return AesCbcResult::kBadLength;
+    if (RoundsForKeyLength(keyLength) == 0)
+        return AesCbcResult::kBadKeyLength;
     const uint32_t needed = padCount != nullptr ? length - kBlock : length;
-    if (length == 0 || capacity < needed) return AesCbcResult::kOutputTooSmall;
+    if (length == 0 || capacity < needed)
+        return AesCbcResult::kOutputTooSmall;
 
     const std::vector<unsigned char> expandedKey = AesExpandKey(key, keyLength);
     Columns rk[15];
@@ -291,11 +302,14 @@ AesCbcResult AesCbcDecrypt(const unsigned char* input, uint32_t length,
     }
     const uint32_t pad = scratch[kBlock - 1];
     *padCount = pad;
-    if (pad > kBlock) return AesCbcResult::kBadPadding;
+    if (pad > kBlock)
+        return AesCbcResult::kBadPadding;
     for (uint32_t i = kBlock - pad; i < kBlock; ++i) {
-        if (scratch[i] != pad) return AesCbcResult::kBadPadding;
+        if (scratch[i] != pad)
+            return AesCbcResult::kBadPadding;
     }
-    if (capacity < last + (kBlock - pad)) return AesCbcResult::kOutputTooSmall;
+    if (capacity < last + (kBlock - pad))
+        return AesCbcResult::kOutputTooSmall;
     std::memcpy(output + last, scratch, kBlock - pad);
     return AesCbcResult::kDeciphered;
 }
@@ -314,10 +328,14 @@ pvl::Result<std::vector<unsigned char>, pvl::Error> AesCbcDecryptToVector(
     case AesCbcResult::kDeciphered:
         output.resize(length - pad);
         return Plain::Success(std::move(output));
-    case AesCbcResult::kBadLength: return Plain::Failure(pvl::Error(QVErrorCipherLength));
-    case AesCbcResult::kBadKeyLength: return Plain::Failure(pvl::Error(QVErrorCipherKeySize));
-    case AesCbcResult::kOutputTooSmall: return Plain::Failure(pvl::Error(QVErrorBufferTooSmall));
-    case AesCbcResult::kBadPadding: return Plain::Failure(pvl::Error(QVErrorCipherPadding));
+    case AesCbcResult::kBadLength:
+        return Plain::Failure(pvl::Error(QVErrorCipherLength));
+    case AesCbcResult::kBadKeyLength:
+        return Plain::Failure(pvl::Error(QVErrorCipherKeySize));
+    case AesCbcResult::kOutputTooSmall:
+        return Plain::Failure(pvl::Error(QVErrorBufferTooSmall));
+    case AesCbcResult::kBadPadding:
+        return Plain::Failure(pvl::Error(QVErrorCipherPadding));
     }
     return Plain::Failure(pvl::Error(QVErrorFailed));
 }

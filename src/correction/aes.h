@@ -50,10 +50,9 @@ enum class AesCbcResult : uint32_t {
 // bytes are written. A failure of kOutputTooSmall or kBadPadding after
 // deciphering leaves every block but the last written; nothing is written
 // before the checks of length, key length and capacity pass.
-AesCbcResult AesCbcDecrypt(const unsigned char* input, uint32_t length,
-                           const unsigned char* key, uint32_t keyLength,
-                           const unsigned char* iv, unsigned char* output, uint32_t capacity,
-                           uint32_t* padCount);
+AesCbcResult AesCbcDecrypt(const unsigned char* input, uint32_t length, const unsigned char* key,
+                           uint32_t keyLength, const unsigned char* iv, unsigned char* output,
+                           uint32_t capacity, uint32_t* padCount);
 
 // The plaintext with its padding removed, or a failure with an empty vector:
 // QVErrorCipherLength (kBadLength), QVErrorCipherKeySize (kBadKeyLength),

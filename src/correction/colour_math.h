@@ -21,15 +21,14 @@ static_assert(offsetof(TinvexValue, trail) == offsetof(MeasuredValue, trail));
 static_assert(std::is_trivially_copyable_v<TinvexValue> &&
               std::is_trivially_copyable_v<MeasuredValue>);
 
-
 // Tinvex_XYZ2xy and Tinvex_Yxy2XZ under the record type of this library:
 // the same symbols, bound to MeasuredValue in place of TinvexValue, so that a
 // correction hands its record over and takes the result back without a copy
 // in each direction. The assertions above and below keep the two bindings
 // the same call.
-extern "C" TINVEX_API MeasuredValue TinvexChromaticityOf(MeasuredValue value) __asm__(
-    "Tinvex_XYZ2xy");
-extern "C" TINVEX_API MeasuredValue TinvexTristimulusOf(MeasuredValue value) __asm__(
-    "Tinvex_Yxy2XZ");
+extern "C" TINVEX_API MeasuredValue
+TinvexChromaticityOf(MeasuredValue value) __asm__("Tinvex_XYZ2xy");
+extern "C" TINVEX_API MeasuredValue
+TinvexTristimulusOf(MeasuredValue value) __asm__("Tinvex_Yxy2XZ");
 static_assert(std::is_same_v<decltype(Tinvex_XYZ2xy), TinvexValue(TinvexValue)>);
 static_assert(std::is_same_v<decltype(Tinvex_Yxy2XZ), TinvexValue(TinvexValue)>);

@@ -45,10 +45,7 @@ QVCorrectionData::QVCorrectionData(Unloaded)
 {
 }
 
-QVCorrectionData::QVCorrectionData() : QVCorrectionData(Unloaded{})
-{
-    Load();
-}
+QVCorrectionData::QVCorrectionData() : QVCorrectionData(Unloaded{}) { Load(); }
 
 void QVCorrectionData::Load()
 {

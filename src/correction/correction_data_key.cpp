@@ -4,8 +4,7 @@ namespace {
 
 // Kept apart from the generated constants, so that the compiler cannot fold
 // the pieces into the whole key at build time.
-void Unmask(const unsigned char (&stored)[16], const unsigned char (&mask)[4],
-            unsigned char* piece)
+void Unmask(const unsigned char (&stored)[16], const unsigned char (&mask)[4], unsigned char* piece)
 {
     for (int i = 0; i < 16; ++i)
         piece[i] = static_cast<unsigned char>(stored[i] ^ mask[i % 4]);

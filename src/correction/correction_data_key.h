@@ -13,7 +13,7 @@ extern const unsigned char CorrectionDataKeyPieces[3][16];
 extern const unsigned char CorrectionDataKeyMasks[3][4];
 
 struct CorrectionDataKey {
-    std::vector<unsigned char> key;      // 32 bytes
+    std::vector<unsigned char> key;  // 32 bytes
     std::array<unsigned char, 16> iv;
 };
 

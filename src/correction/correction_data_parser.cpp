@@ -103,9 +103,9 @@ void QVCorrectionData::ParseRows(std::istream& text)
         } else if (type == "pw2deg" || type == "pw10deg") {
             list = type == "pw2deg" ? List::kPaperWhite2Deg : List::kPaperWhite10Deg;
             // The paper-white shifts are m00 and m01; the other numbers are dropped.
-            corrector = std::make_unique<QVShiftCorrector>(sensor_id, sensor_serial,
-                                                           ref_sensor_id, ref_sensor_serial,
-                                                           model, serial, rev, m[0], m[1]);
+            corrector = std::make_unique<QVShiftCorrector>(sensor_id, sensor_serial, ref_sensor_id,
+                                                           ref_sensor_serial, model, serial, rev,
+                                                           m[0], m[1]);
         } else {
             continue;
         }

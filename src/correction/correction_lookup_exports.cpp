@@ -10,8 +10,7 @@
 
 namespace {
 
-using DerivedLookup = QVCorrector* (QVCorrectionData::*)(QVDeviceID, const std::string&,
-                                                         uint16_t);
+using DerivedLookup = QVCorrector* (QVCorrectionData::*)(QVDeviceID, const std::string&, uint16_t);
 
 // What lookup returns, or notFound when memory runs out in it (copying the
 // model or a search key, building a derived corrector, which then is not
@@ -38,8 +37,7 @@ QVCorrector* FindDerived(DerivedLookup lookup, QVDeviceID id, const char* model,
 
 }  // namespace
 
-QV_API QVCorrector* QVGetEmissionCorrector(QVDeviceID id, int kind, const char* model,
-                                           uint16_t rev)
+QV_API QVCorrector* QVGetEmissionCorrector(QVDeviceID id, int kind, const char* model, uint16_t rev)
 {
     QVCorrectionData& data = QVCorrectionData::Instance();
     if (model == nullptr)
@@ -53,9 +51,8 @@ QV_API int QVEmissionCorrectorExists(QVDeviceID id, int kind, const char* model,
     QVCorrectionData& data = QVCorrectionData::Instance();
     if (model == nullptr)
         return 0;
-    return UnlessOutOfMemory(0, [&] {
-        return data.EmissionCorrectorExists(id, kind, std::string(model), rev) ? 1 : 0;
-    });
+    return UnlessOutOfMemory(
+        0, [&] { return data.EmissionCorrectorExists(id, kind, std::string(model), rev) ? 1 : 0; });
 }
 
 QV_API QVCorrector* QVGetPaperWhiteCorrector(QVDeviceID id, int kind)
@@ -63,24 +60,21 @@ QV_API QVCorrector* QVGetPaperWhiteCorrector(QVDeviceID id, int kind)
     return QVCorrectionData::Instance().GetPaperWhiteCorrector(id, kind);
 }
 
-QV_API QVCorrector* QVGet10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
-                                                                   const char* model,
+QV_API QVCorrector* QVGet10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID id, const char* model,
                                                                    uint16_t rev)
 {
     return FindDerived(&QVCorrectionData::Get10DegCorrectorFor2DegCorrectedMeasurement, id, model,
                        rev);
 }
 
-QV_API QVCorrector* QVGetPlainCorrectorFor2DegCorrectedMeasurement(QVDeviceID id,
-                                                                   const char* model,
+QV_API QVCorrector* QVGetPlainCorrectorFor2DegCorrectedMeasurement(QVDeviceID id, const char* model,
                                                                    uint16_t rev)
 {
     return FindDerived(&QVCorrectionData::GetPlainCorrectorFor2DegCorrectedMeasurement, id, model,
                        rev);
 }
 
-QV_API QVCorrector* QVGet2DegCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
-                                                                   const char* model,
+QV_API QVCorrector* QVGet2DegCorrectorFor10DegCorrectedMeasurement(QVDeviceID id, const char* model,
                                                                    uint16_t rev)
 {
     return FindDerived(&QVCorrectionData::Get2DegCorrectorFor10DegCorrectedMeasurement, id, model,
@@ -88,8 +82,7 @@ QV_API QVCorrector* QVGet2DegCorrectorFor10DegCorrectedMeasurement(QVDeviceID id
 }
 
 QV_API QVCorrector* QVGetPlainCorrectorFor10DegCorrectedMeasurement(QVDeviceID id,
-                                                                    const char* model,
-                                                                    uint16_t rev)
+                                                                    const char* model, uint16_t rev)
 {
     return FindDerived(&QVCorrectionData::GetPlainCorrectorFor10DegCorrectedMeasurement, id, model,
                        rev);

@@ -14,10 +14,14 @@ namespace {
 QVDeviceID CanonicalDeviceID(QVDeviceID id)
 {
     switch (static_cast<int32_t>(id)) {
-    case 7: return QVDeviceID(5);
-    case 13: return QVDeviceID(12);
-    case 18: return QVDeviceID(17);
-    default: return id;
+    case 7:
+        return QVDeviceID(5);
+    case 13:
+        return QVDeviceID(12);
+    case 18:
+        return QVDeviceID(17);
+    default:
+        return id;
     }
 }
 
@@ -144,8 +148,7 @@ QVCorrector* QVCorrectionData::GetDerivedCorrector(List cache, QVDeviceID id,
     const QVCorrector* found2 =
         Needs2Deg(cache) ? FindCorrector(Contents(List::kEmission2Deg), id, model, rev) : nullptr;
     const QVCorrector* found10 =
-        Needs10Deg(cache) ? FindCorrector(Contents(List::kEmission10Deg), id, model, rev)
-                          : nullptr;
+        Needs10Deg(cache) ? FindCorrector(Contents(List::kEmission10Deg), id, model, rev) : nullptr;
     const QVMatrixCorrector* e2 = AsMatrixCorrector(found2);
     const QVMatrixCorrector* e10 = AsMatrixCorrector(found10);
     if ((Needs2Deg(cache) && e2 == nullptr) || (Needs10Deg(cache) && e10 == nullptr))
@@ -209,9 +212,8 @@ QVCorrector* QVCorrectionData::GetPaperWhiteCorrector(QVDeviceID id, int kind) c
         return nullptr;
     const Correctors& list = Contents(lists->paperWhite);
     const QVDeviceID canonical = CanonicalDeviceID(id);
-    const auto it = std::find_if(list.begin(), list.end(), [canonical](const auto& c) {
-        return c->sensor_id == canonical;
-    });
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [canonical](const auto& c) { return c->sensor_id == canonical; });
     return it == list.end() ? nullptr : it->get();
 }
 

@@ -5,10 +5,7 @@
 namespace {
 
 // A value that compares less than zero becomes +0.0; NaN and -0.0 stay.
-inline double ClampAtZero(double v)
-{
-    return v < 0.0 ? +0.0 : v;
-}
+inline double ClampAtZero(double v) { return v < 0.0 ? +0.0 : v; }
 
 // The plain correction of a record, which it works on in place: clamp X, Y,
 // Z, then the chromaticity, or x = y = +0.0 when all three compare equal to
@@ -43,24 +40,26 @@ QVCorrector::QVCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial
 {
 }
 
-MeasuredValue QVCorrector::Correct(MeasuredValue in) const
-{
-    return PlainCorrection(in);
-}
+MeasuredValue QVCorrector::Correct(MeasuredValue in) const { return PlainCorrection(in); }
 
 QVMatrixCorrector::QVMatrixCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial_,
                                      QVDeviceID ref_sensor_id_,
                                      const std::string& ref_sensor_serial_,
                                      const std::string& model_, const std::string& serial_,
-                                     uint16_t rev_, double m00, double m01, double m02,
-                                     double m10, double m11, double m12, double m20,
-                                     double m21, double m22)
+                                     uint16_t rev_, double m00, double m01, double m02, double m10,
+                                     double m11, double m12, double m20, double m21, double m22)
     : QVMatrixCorrector(sensor_id_, sensor_serial_, ref_sensor_id_, ref_sensor_serial_, model_,
                         serial_, rev_, [&] {
                             Matrix m(3, 3);
-                            m(0, 0) = m00; m(0, 1) = m01; m(0, 2) = m02;
-                            m(1, 0) = m10; m(1, 1) = m11; m(1, 2) = m12;
-                            m(2, 0) = m20; m(2, 1) = m21; m(2, 2) = m22;
+                            m(0, 0) = m00;
+                            m(0, 1) = m01;
+                            m(0, 2) = m02;
+                            m(1, 0) = m10;
+                            m(1, 1) = m11;
+                            m(1, 2) = m12;
+                            m(2, 0) = m20;
+                            m(2, 1) = m21;
+                            m(2, 2) = m22;
                             return m;
                         }())
 {
@@ -71,8 +70,8 @@ QVMatrixCorrector::QVMatrixCorrector(QVDeviceID sensor_id_, const std::string& s
                                      const std::string& ref_sensor_serial_,
                                      const std::string& model_, const std::string& serial_,
                                      uint16_t rev_, const Matrix& m)
-    : QVCorrector(sensor_id_, sensor_serial_, ref_sensor_id_, ref_sensor_serial_, model_,
-                  serial_, rev_),
+    : QVCorrector(sensor_id_, sensor_serial_, ref_sensor_id_, ref_sensor_serial_, model_, serial_,
+                  rev_),
       matrix(m)
 {
 }
@@ -93,12 +92,11 @@ MeasuredValue QVMatrixCorrector::Correct(MeasuredValue in) const
 }
 
 QVShiftCorrector::QVShiftCorrector(QVDeviceID sensor_id_, const std::string& sensor_serial_,
-                                   QVDeviceID ref_sensor_id_,
-                                   const std::string& ref_sensor_serial_,
+                                   QVDeviceID ref_sensor_id_, const std::string& ref_sensor_serial_,
                                    const std::string& model_, const std::string& serial_,
                                    uint16_t rev_, double shift_x_, double shift_y_)
-    : QVCorrector(sensor_id_, sensor_serial_, ref_sensor_id_, ref_sensor_serial_, model_,
-                  serial_, rev_),
+    : QVCorrector(sensor_id_, sensor_serial_, ref_sensor_id_, ref_sensor_serial_, model_, serial_,
+                  rev_),
       shift_x(shift_x_),
       shift_y(shift_y_)
 {

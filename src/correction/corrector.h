@@ -13,9 +13,9 @@
 // in the correction data. Never changes after construction.
 class QVCorrector {
 public:
-    QVCorrector(QVDeviceID sensor_id, const std::string& sensor_serial,
-                QVDeviceID ref_sensor_id, const std::string& ref_sensor_serial,
-                const std::string& model, const std::string& serial, uint16_t rev);
+    QVCorrector(QVDeviceID sensor_id, const std::string& sensor_serial, QVDeviceID ref_sensor_id,
+                const std::string& ref_sensor_serial, const std::string& model,
+                const std::string& serial, uint16_t rev);
     virtual ~QVCorrector() = default;
 
     virtual MeasuredValue Correct(MeasuredValue in) const;
@@ -39,10 +39,9 @@ class QVMatrixCorrector : public QVCorrector {
 public:
     QVMatrixCorrector(QVDeviceID sensor_id, const std::string& sensor_serial,
                       QVDeviceID ref_sensor_id, const std::string& ref_sensor_serial,
-                      const std::string& model, const std::string& serial, uint16_t rev,
-                      double m00, double m01, double m02,
-                      double m10, double m11, double m12,
-                      double m20, double m21, double m22);
+                      const std::string& model, const std::string& serial, uint16_t rev, double m00,
+                      double m01, double m02, double m10, double m11, double m12, double m20,
+                      double m21, double m22);
     QVMatrixCorrector(QVDeviceID sensor_id, const std::string& sensor_serial,
                       QVDeviceID ref_sensor_id, const std::string& ref_sensor_serial,
                       const std::string& model, const std::string& serial, uint16_t rev,

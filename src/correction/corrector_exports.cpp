@@ -3,10 +3,7 @@
 
 #include "correction/corrector.h"
 
-QV_API uint32_t QVCorrectorVersion(void)
-{
-    return QV_VERSION_NUMBER;
-}
+QV_API uint32_t QVCorrectorVersion(void) { return QV_VERSION_NUMBER; }
 
 QV_API QVError QVCorrectMeasuredValue(QVCorrector* corrector, const MeasuredValue* in,
                                       MeasuredValue* out)

@@ -167,16 +167,16 @@ public:
     // sensor and its serial: fills *info with its identifiers and rev and
     // writes its correlationID, each when the pointer is not null. False,
     // nothing written, when index is not below the row count or on failure.
-    bool EnumCorrelationInfo(QVDeviceID sensorID, const std::string& sensorSerial,
-                             uint32_t index, QVCorrelationInfo* info, uint32_t* correlationID);
+    bool EnumCorrelationInfo(QVDeviceID sensorID, const std::string& sensorSerial, uint32_t index,
+                             QVCorrelationInfo* info, uint32_t* correlationID);
 
     // Correlation matrices
 
     // Adds the matrix (nine doubles) as an `emulation` row through
     // AddEmulation, with its data text and an empty opt.
     bool AddCorrelationMatrix(const CorrelationKey& key, uint16_t rev, uint32_t dueState,
-                              uint32_t correlationID, const double* matrix,
-                              const Pelta_Date* date, uint32_t* emulationID);
+                              uint32_t correlationID, const double* matrix, const Pelta_Date* date,
+                              uint32_t* emulationID);
 
     // Adds an `emulation` row dated date (or now, UTC, when date is null)
     // and points the pointer row of CorrelationMatrixKey::Of(key, rev) at it,

@@ -55,10 +55,10 @@ bool CorrelationDatabase::EnumCorrelationInfo(QVDeviceID sensorID, const std::st
     // the row at the index is fetched, and the scan stops there; the index
     // enters as a signed 32-bit number, and the mask gives SQLite its
     // unsigned value back (a negative OFFSET would count as 0).
-    const auto result = Query(SqlStatement(
-        "SELECT * FROM correlation_latest WHERE sensorID = %d AND "
-        "sensorSerial = '%q' ORDER BY id LIMIT 1 OFFSET (%ld & 4294967295);",
-        sensorID, sensorSerial, index));
+    const auto result =
+        Query(SqlStatement("SELECT * FROM correlation_latest WHERE sensorID = %d AND "
+                           "sensorSerial = '%q' ORDER BY id LIMIT 1 OFFSET (%ld & 4294967295);",
+                           sensorID, sensorSerial, index));
     if (!result || result->rows.empty() || result->rows[0].size() < kPointerColumns)
         return false;
     // Both are read before either is written.

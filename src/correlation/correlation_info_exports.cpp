@@ -10,15 +10,13 @@ QV_API QVError QVGetCorrelationInfo(uint32_t correlationID, QVCorrelationInfo* i
     });
 }
 
-QV_API QVError QVEnumCorrelationInfo(QVDeviceID sensorID, const char* sensorSerial,
-                                     uint32_t index, QVCorrelationInfo* info,
-                                     uint32_t* correlationID)
+QV_API QVError QVEnumCorrelationInfo(QVDeviceID sensorID, const char* sensorSerial, uint32_t index,
+                                     QVCorrelationInfo* info, uint32_t* correlationID)
 {
     return RunCorrelationExport(
         {sensorSerial},
         [&](CorrelationDatabase& database) {
-            return database.EnumCorrelationInfo(sensorID, sensorSerial, index, info,
-                                                correlationID);
+            return database.EnumCorrelationInfo(sensorID, sensorSerial, index, info, correlationID);
         },
         QVErrorOutOfRange);
 }

@@ -2,11 +2,12 @@
 
 SqlStatement CorrelationKey::Condition() const
 {
-    return SqlStatement("sensorID = %d AND sensorSerial = '%q' AND referenceSensorID = %d AND "
-                        "referenceSensorSerial = '%q' AND monitorProduct = '%q' AND "
-                        "monitorSerial = '%q'",
-                        sensorID, sensorSerial, referenceSensorID, referenceSensorSerial,
-                        monitorProduct, monitorSerial);
+    return SqlStatement(
+        "sensorID = %d AND sensorSerial = '%q' AND referenceSensorID = %d AND "
+        "referenceSensorSerial = '%q' AND monitorProduct = '%q' AND "
+        "monitorSerial = '%q'",
+        sensorID, sensorSerial, referenceSensorID, referenceSensorSerial, monitorProduct,
+        monitorSerial);
 }
 
 SqlStatement CorrelationKey::Values() const
@@ -23,9 +24,10 @@ CorrelationMatrixKey CorrelationMatrixKey::Of(const CorrelationKey& key, uint16_
 
 SqlStatement CorrelationMatrixKey::Condition() const
 {
-    return SqlStatement("sensorID = %d AND referenceSensorID = %d AND referenceSensorSerial = '%q' "
-                        "AND monitorProduct = '%q' AND rev = %d",
-                        sensorID, referenceSensorID, referenceSensorSerial, monitorProduct, rev);
+    return SqlStatement(
+        "sensorID = %d AND referenceSensorID = %d AND referenceSensorSerial = '%q' "
+        "AND monitorProduct = '%q' AND rev = %d",
+        sensorID, referenceSensorID, referenceSensorSerial, monitorProduct, rev);
 }
 
 SqlStatement CorrelationMatrixKey::Values() const

@@ -4,10 +4,10 @@
 #include "correlation/correlation_database.h"
 
 QV_API QVError QVGetCorrelationID(QVDeviceID sensorID, const char* sensorSerial,
-                                  QVDeviceID referenceSensorID,
-                                  const char* referenceSensorSerial, const char* monitorProduct,
-                                  const char* monitorSerial, const Pelta_Date* date,
-                                  uint32_t* correlationID, uint32_t* emulationID)
+                                  QVDeviceID referenceSensorID, const char* referenceSensorSerial,
+                                  const char* monitorProduct, const char* monitorSerial,
+                                  const Pelta_Date* date, uint32_t* correlationID,
+                                  uint32_t* emulationID)
 {
     return RunCorrelationExport(
         {sensorSerial, referenceSensorSerial, monitorProduct, monitorSerial, date, correlationID,
@@ -34,14 +34,14 @@ QV_API QVError QVGetCorrelationIDFromPeltaData(QVDeviceID sensorID, const char* 
                                                const QVPeltaCorrelationDataEx* data,
                                                uint32_t* correlationID)
 {
-    return RunCorrelationExport(
-        {sensorSerial, monitorProduct, monitorSerial, data, correlationID},
-        [&](CorrelationDatabase& database) {
-            const auto ids = database.FindCorrelationIDsByPeltaData(
-                sensorID, sensorSerial, monitorProduct, monitorSerial, data);
-            if (ids.empty())
-                return false;
-            *correlationID = ids.back();
-            return true;
-        });
+    return RunCorrelationExport({sensorSerial, monitorProduct, monitorSerial, data, correlationID},
+                                [&](CorrelationDatabase& database) {
+                                    const auto ids = database.FindCorrelationIDsByPeltaData(
+                                        sensorID, sensorSerial, monitorProduct, monitorSerial,
+                                        data);
+                                    if (ids.empty())
+                                        return false;
+                                    *correlationID = ids.back();
+                                    return true;
+                                });
 }

@@ -31,9 +31,8 @@ std::optional<SqliteResult> CorrelationDatabase::RowsInMinute(const char* head,
     // month and year; the stored texts have fixed-width fields, so text order
     // is time order. A date datetime() refuses gives NULL bounds: no match.
     const std::string minute = FormatDate(*date);
-    return Query(SqlStatement(std::string(head) +
-                                  " WHERE date >= datetime('%q') AND "
-                                  "date < datetime('%q','+1 minutes') AND ",
+    return Query(SqlStatement(std::string(head) + " WHERE date >= datetime('%q') AND "
+                                                  "date < datetime('%q','+1 minutes') AND ",
                               minute, minute) +
                  key.Condition() + SqlStatement(" ORDER BY id;"));
 }
@@ -75,9 +74,9 @@ std::vector<uint32_t> CorrelationDatabase::FindCorrelationIDsByPeltaData(
         return {};
     // Equality of text: values that print alike at the text's six significant
     // digits find the same rows.
-    return IDsOfRows(Query(SqlStatement("SELECT id FROM correlation WHERE sensorID = %d AND "
-                                        "sensorSerial = '%q' AND monitorProduct = '%q' AND "
-                                        "monitorSerial = '%q' AND data = '%q' ORDER BY id;",
-                                        sensorID, sensorSerial, monitorProduct, monitorSerial,
-                                        SerializePeltaData(*data))));
+    return IDsOfRows(Query(SqlStatement(
+        "SELECT id FROM correlation WHERE sensorID = %d AND "
+        "sensorSerial = '%q' AND monitorProduct = '%q' AND "
+        "monitorSerial = '%q' AND data = '%q' ORDER BY id;",
+        sensorID, sensorSerial, monitorProduct, monitorSerial, SerializePeltaData(*data))));
 }

@@ -55,10 +55,10 @@ LatestRecord CorrelationDatabase::LatestEmulation(const CorrelationMatrixKey& ke
     return NamedRecord("emulation", id);
 }
 
-bool CorrelationDatabase::AddEmulation(const CorrelationKey& key, uint16_t rev,
-                                       uint32_t dueState, uint32_t correlationID,
-                                       const std::string& opt, const std::string& data,
-                                       const Pelta_Date* date, uint32_t* emulationID)
+bool CorrelationDatabase::AddEmulation(const CorrelationKey& key, uint16_t rev, uint32_t dueState,
+                                       uint32_t correlationID, const std::string& opt,
+                                       const std::string& data, const Pelta_Date* date,
+                                       uint32_t* emulationID)
 {
     // Two adds for the same five values take turns inside the transaction.
     return AddInTransaction(emulationID, [&] {
@@ -89,9 +89,9 @@ bool CorrelationDatabase::GetCorrelationMatrix(uint32_t emulationID, double* mat
                                                uint32_t* correlationID)
 {
     return Guarded(OnFailure::PrintMessage, [&] {
-        const SqliteResult result = ExecFormat(
-            *database_, "SELECT id, correlationID, data FROM emulation WHERE id = %ld ;",
-            emulationID);
+        const SqliteResult result =
+            ExecFormat(*database_, "SELECT id, correlationID, data FROM emulation WHERE id = %ld ;",
+                       emulationID);
         // A missing row counts as success and leaves everything untouched.
         if (result.rows.empty())
             return true;
@@ -110,17 +110,17 @@ bool CorrelationDatabase::GetCorrelationMatrix(uint32_t emulationID, double* mat
 }
 
 bool CorrelationDatabase::EnumCorrelationMatrixInfo(QVDeviceID sensorID,
-                                                    const std::string& monitorProduct,
-                                                    uint16_t rev, uint32_t index,
-                                                    QVCorrelationMatrixInfo* info,
+                                                    const std::string& monitorProduct, uint16_t rev,
+                                                    uint32_t index, QVCorrelationMatrixInfo* info,
                                                     uint32_t* emulationID)
 {
     // Ascending id is the order of creation; re-pointing a row does not move
     // it. Only the row at the index is fetched (see EnumCorrelationInfo).
-    const auto result = Query(SqlStatement("SELECT * FROM emulation_latest WHERE sensorID = %d AND "
-                                           "monitorProduct = '%q' AND rev = %d ORDER BY id "
-                                           "LIMIT 1 OFFSET (%ld & 4294967295);",
-                                           sensorID, monitorProduct, rev, index));
+    const auto result =
+        Query(SqlStatement("SELECT * FROM emulation_latest WHERE sensorID = %d AND "
+                           "monitorProduct = '%q' AND rev = %d ORDER BY id "
+                           "LIMIT 1 OFFSET (%ld & 4294967295);",
+                           sensorID, monitorProduct, rev, index));
     if (!result || result->rows.empty() || result->rows[0].size() < kPointerColumns)
         return false;
     // Both are read before either is written.
@@ -137,8 +137,7 @@ bool CorrelationDatabase::EnumCorrelationMatrixInfo(QVDeviceID sensorID,
 bool CorrelationDatabase::GetCorrelationMatrixInfo(uint32_t emulationID,
                                                    QVCorrelationMatrixInfo* info)
 {
-    const auto result =
-        Query(SqlStatement("SELECT * FROM emulation WHERE id = %d;", emulationID));
+    const auto result = Query(SqlStatement("SELECT * FROM emulation WHERE id = %d;", emulationID));
     if (!result || result->rows.empty() || result->rows[0].size() < kEmulationColumns)
         return false;
     if (info != nullptr)

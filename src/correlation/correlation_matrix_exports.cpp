@@ -46,11 +46,10 @@ QV_API QVError QVGetCorrelationMatrixDate(uint32_t emulationID, Pelta_Date* date
 
 QV_API QVError QVAddCorrelationMatrix(QVDeviceID sensorID, const char* sensorSerial,
                                       QVDeviceID referenceSensorID,
-                                      const char* referenceSensorSerial,
-                                      const char* monitorProduct, const char* monitorSerial,
-                                      uint16_t rev, uint32_t dueState, uint32_t correlationID,
-                                      const double* matrix, const Pelta_Date* date,
-                                      uint32_t* emulationID)
+                                      const char* referenceSensorSerial, const char* monitorProduct,
+                                      const char* monitorSerial, uint16_t rev, uint32_t dueState,
+                                      uint32_t correlationID, const double* matrix,
+                                      const Pelta_Date* date, uint32_t* emulationID)
 {
     return RunCorrelationExport(
         {sensorSerial, referenceSensorSerial, monitorProduct, monitorSerial, matrix},
@@ -62,8 +61,7 @@ QV_API QVError QVAddCorrelationMatrix(QVDeviceID sensorID, const char* sensorSer
         });
 }
 
-QV_API QVError QVGetCorrelationMatrix(uint32_t emulationID, double* matrix,
-                                      uint32_t* correlationID)
+QV_API QVError QVGetCorrelationMatrix(uint32_t emulationID, double* matrix, uint32_t* correlationID)
 {
     return RunCorrelationExport({matrix}, [&](CorrelationDatabase& database) {
         return database.GetCorrelationMatrix(emulationID, matrix, correlationID);

@@ -72,18 +72,14 @@ QV_API QVError QVAddPeltaCorrelationData(QVDeviceID sensorID, const char* sensor
                                        LongForm(data), correlationID);
 }
 
-QV_API QVError QVAddPeltaCorrelationDataWithDate(QVDeviceID sensorID, const char* sensorSerial,
-                                                 QVDeviceID referenceSensorID,
-                                                 const char* referenceSensorSerial,
-                                                 const char* monitorProduct,
-                                                 const char* monitorSerial, uint16_t rev,
-                                                 QVPeltaCorrelationData data, Pelta_Date date,
-                                                 uint32_t* correlationID)
+QV_API QVError QVAddPeltaCorrelationDataWithDate(
+    QVDeviceID sensorID, const char* sensorSerial, QVDeviceID referenceSensorID,
+    const char* referenceSensorSerial, const char* monitorProduct, const char* monitorSerial,
+    uint16_t rev, QVPeltaCorrelationData data, Pelta_Date date, uint32_t* correlationID)
 {
     return QVAddPeltaCorrelationDataWithDateEx(sensorID, sensorSerial, referenceSensorID,
-                                               referenceSensorSerial, monitorProduct,
-                                               monitorSerial, rev, LongForm(data), date,
-                                               correlationID);
+                                               referenceSensorSerial, monitorProduct, monitorSerial,
+                                               rev, LongForm(data), date, correlationID);
 }
 
 QV_API QVError QVGetPeltaCorrelationData(uint32_t correlationID, QVPeltaCorrelationData* data)

@@ -5,8 +5,7 @@
 #include "foundation/split.h"
 
 template <class Record, class Parse>
-bool CorrelationDatabase::ReadRecordData(uint32_t id, Record* record, bool whenAbsent,
-                                         Parse parse)
+bool CorrelationDatabase::ReadRecordData(uint32_t id, Record* record, bool whenAbsent, Parse parse)
 {
     const auto result = Query(SqlStatement("SELECT id, data FROM correlation WHERE id = %ld ;", id),
                               OnFailure::PrintMessage);
@@ -48,8 +47,7 @@ bool CorrelationDatabase::AddOrvixCorrelation(const CorrelationKey& key, uint16_
     return AddCorrelation(key, rev, SerializeOrvixData(data), date, correlationID);
 }
 
-bool CorrelationDatabase::GetOrvixCorrelation(uint32_t correlationID,
-                                              QVOrvixCorrelationData* data)
+bool CorrelationDatabase::GetOrvixCorrelation(uint32_t correlationID, QVOrvixCorrelationData* data)
 {
     return ReadRecordData(correlationID, data, false, ParseOrvixData);
 }

@@ -63,9 +63,8 @@ bool CorrelationDatabase::GetEmulationDate(uint32_t emulationID, Pelta_Date* dat
 bool CorrelationDatabase::GetLatestCorrelationID(const CorrelationKey& key, uint16_t rev,
                                                  uint32_t* correlationID)
 {
-    const auto result =
-        Query(SqlStatement("SELECT correlationID FROM correlation_latest WHERE ") +
-              key.Condition() + SqlStatement(" AND rev = %d ORDER BY id;", rev));
+    const auto result = Query(SqlStatement("SELECT correlationID FROM correlation_latest WHERE ") +
+                              key.Condition() + SqlStatement(" AND rev = %d ORDER BY id;", rev));
     const std::string* latest = result ? FirstValue(*result) : nullptr;
     if (latest == nullptr)
         return false;
@@ -122,17 +121,16 @@ void CorrelationDatabase::PointLatestRow(const char* table, const char* column,
         ExecFormat(*database_, SqlStatement(std::string("INSERT INTO ") + table + " VALUES(NULL,") +
                                    rowValues + SqlStatement(",%ld);", id));
     else
-        ExecFormat(*database_,
-                   SqlStatement(std::string("UPDATE ") + table + " SET " + column +
-                                    " = %ld WHERE id = %ld ;",
-                                id, FromString<uint32_t>(*pointerID)));
+        ExecFormat(*database_, SqlStatement(std::string("UPDATE ") + table + " SET " + column +
+                                                " = %ld WHERE id = %ld ;",
+                                            id, FromString<uint32_t>(*pointerID)));
 }
 
 uint32_t CorrelationDatabase::InsertCorrelation(const CorrelationKey& key, uint16_t rev,
                                                 const std::string& data, const Pelta_Date* date)
 {
-    ExecFormat(*database_, SqlStatement("INSERT INTO correlation VALUES(NULL,") +
-                               DateValue(date) + SqlStatement(",") + key.Values() +
+    ExecFormat(*database_, SqlStatement("INSERT INTO correlation VALUES(NULL,") + DateValue(date) +
+                               SqlStatement(",") + key.Values() +
                                SqlStatement(",%d,'%q');", rev, data));
     const uint32_t id = AddedRowID("correlation", key);
     // One pointer row per six identifiers, found without rev; its rev stays

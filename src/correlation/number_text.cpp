@@ -55,9 +55,12 @@ void AppendInteger(std::string& text, long value)
 
 double ReadDouble(const std::string& field)
 {
-    if (field == "inf") return std::numeric_limits<double>::infinity();
-    if (field == "-inf") return -std::numeric_limits<double>::infinity();
-    if (field == "nan" || field == "-nan") return std::numeric_limits<double>::quiet_NaN();
+    if (field == "inf")
+        return std::numeric_limits<double>::infinity();
+    if (field == "-inf")
+        return -std::numeric_limits<double>::infinity();
+    if (field == "nan" || field == "-nan")
+        return std::numeric_limits<double>::quiet_NaN();
 
     return FromStringFast<double>(field);
 }

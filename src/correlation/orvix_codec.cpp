@@ -13,7 +13,8 @@ template <std::size_t N>
 void AppendFixed8(std::string& text, const double (&values)[N])
 {
     for (std::size_t i = 0; i < N; ++i) {
-        if (i != 0) text += '|';
+        if (i != 0)
+            text += '|';
         vorq_qv::AppendFixed8(text, values[i]);
     }
 }
@@ -23,7 +24,8 @@ std::string JoinGroups(const OrvixGroup (&groups)[N])
 {
     std::string text;
     for (std::size_t g = 0; g < N; ++g) {
-        if (g != 0) text += '|';
+        if (g != 0)
+            text += '|';
         text += SerializeGroup(groups[g]);
     }
     return text;
@@ -36,7 +38,8 @@ bool ReadDoubles(const Fields& fields, std::size_t first, double (&values)[N])
 {
     double read[N] = {};
     for (std::size_t i = 0; i < N; ++i) {
-        if (first + i >= fields.size()) return false;
+        if (first + i >= fields.size())
+            return false;
         read[i] = vorq_qv::ReadDouble(fields[first + i]);
     }
     std::memcpy(values, read, sizeof read);
@@ -48,7 +51,8 @@ bool ParseGroups(const Fields& fields, std::size_t first, OrvixGroup (&groups)[N
 {
     OrvixGroup read[N] = {};
     for (std::size_t g = 0; g < N; ++g) {
-        if (!ParseGroup(fields, first + 6 * g, read[g])) return false;
+        if (!ParseGroup(fields, first + 6 * g, read[g]))
+            return false;
     }
     std::memcpy(groups, read, sizeof read);
     return true;
@@ -98,7 +102,8 @@ std::string SerializeOrvixGroupTable(const OrvixGroup (&groupTable)[7][3])
 {
     std::string text;
     for (std::size_t e = 0; e < 7; ++e) {
-        if (e != 0) text += '|';
+        if (e != 0)
+            text += '|';
         text += SerializeGroupTriple(groupTable[e]);
     }
     return text;
@@ -118,7 +123,8 @@ bool ParseGroup(const Fields& fields, std::size_t first, OrvixGroup& group)
 
 bool ParseOrvixHeader(const Fields& fields, QVOrvixCorrelationData& data)
 {
-    if (fields.size() <= 6) return false;  // field 6, the last, is missing
+    if (fields.size() <= 6)
+        return false;  // field 6, the last, is missing
     // Fields 4 to 6 read as integers and widen to double: each member comes
     // back as the integer at the head of its six-digit text.
     data.header1 = vorq_qv::ReadDouble(fields[1]);
@@ -144,7 +150,8 @@ bool ParseOrvixGroupTable(const Fields& fields, OrvixGroup (&groupTable)[7][3])
 {
     OrvixGroup read[7][3] = {};
     for (std::size_t e = 0; e < 7; ++e) {
-        if (!ParseGroups(fields, 46 + 18 * e, read[e])) return false;
+        if (!ParseGroups(fields, 46 + 18 * e, read[e]))
+            return false;
     }
     std::memcpy(groupTable, read, sizeof read);
     return true;
@@ -152,7 +159,8 @@ bool ParseOrvixGroupTable(const Fields& fields, OrvixGroup (&groupTable)[7][3])
 
 bool ParseOrvixData(const Fields& fields, QVOrvixCorrelationData& data)
 {
-    if (fields.empty() || fields[0] != kOrvixTag) return false;
+    if (fields.empty() || fields[0] != kOrvixTag)
+        return false;
     return ParseOrvixHeader(fields, data) && ParseOrvixValues(fields, data.values) &&
            ParseOrvixGroupSet(fields, data.groupSet) &&
            ParseOrvixGroupTable(fields, data.groupTable);

@@ -45,8 +45,7 @@ bool ParseGroup(const std::vector<std::string>& fields, std::size_t first, Orvix
 bool ParseOrvixHeader(const std::vector<std::string>& fields, QVOrvixCorrelationData& data);
 bool ParseOrvixValues(const std::vector<std::string>& fields, double (&values)[15]);
 bool ParseOrvixGroupSet(const std::vector<std::string>& fields, OrvixGroup (&groupSet)[4]);
-bool ParseOrvixGroupTable(const std::vector<std::string>& fields,
-                          OrvixGroup (&groupTable)[7][3]);
+bool ParseOrvixGroupTable(const std::vector<std::string>& fields, OrvixGroup (&groupTable)[7][3]);
 
 // Reads a whole Orvix text: false when field 0 is not exactly the tag (data
 // untouched) or when a field is missing (the segments before the first

@@ -11,8 +11,10 @@ template <class Double, class Visit>
 void VisitTriplePairs(Double (&first)[27], Double (&second)[27], Visit& visit)
 {
     for (int k = 0; k < 27; k += 3) {
-        for (int i = 0; i < 3; ++i) visit(first[k + i]);
-        for (int i = 0; i < 3; ++i) visit(second[k + i]);
+        for (int i = 0; i < 3; ++i)
+            visit(first[k + i]);
+        for (int i = 0; i < 3; ++i)
+            visit(second[k + i]);
     }
 }
 
@@ -24,9 +26,11 @@ void VisitPeltaFields(Record& data, Visit&& visit)
     visit(data.scalar1);
     visit(data.scalar2);
     visit(data.integer1);
-    for (auto& value : data.series) visit(value);
+    for (auto& value : data.series)
+        visit(value);
     VisitTriplePairs(data.triplesA, data.triplesB, visit);
-    for (auto& value : data.singles) visit(value);
+    for (auto& value : data.singles)
+        visit(value);
     VisitTriplePairs(data.triplesC, data.triplesD, visit);
     visit(data.tail1);
     visit(data.tail2);
@@ -56,7 +60,8 @@ std::string SerializePeltaData(const QVPeltaCorrelationDataEx& data)
 
 bool ParsePeltaData(const std::vector<std::string>& fields, QVPeltaCorrelationDataEx& data)
 {
-    if (fields.size() < kPeltaMinimumFieldCount) return false;
+    if (fields.size() < kPeltaMinimumFieldCount)
+        return false;
     std::size_t at = 0;
     VisitPeltaFields(data, [&](auto& member) { ReadField(fields[at++], member); });
     if (fields.size() >= kPeltaFieldCount) {

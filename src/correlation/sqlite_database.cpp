@@ -166,8 +166,8 @@ std::string FormatStatement(const char* format, const SqlValue* values, std::siz
     return statement;
 }
 
-SqliteResult ExecFormatValues(SqliteDatabase& database, const char* format,
-                              const SqlValue* values, std::size_t count)
+SqliteResult ExecFormatValues(SqliteDatabase& database, const char* format, const SqlValue* values,
+                              std::size_t count)
 {
     return database.Exec(FormatStatement(format, values, count));
 }
@@ -181,8 +181,8 @@ void BeginImmediate(SqliteDatabase& database, vorq_qv::WriterQueue::Clock::time_
     sqlite3* handle = database.Handle();
     if (handle == nullptr)
         database.Exec("BEGIN IMMEDIATE;");  // throws: no connection
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-        deadline - vorq_qv::WriterQueue::Clock::now());
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - vorq_qv::WriterQueue::Clock::now());
     sqlite3_busy_timeout(handle, static_cast<int>(left.count()));
     try {
         database.Exec("BEGIN IMMEDIATE;");
@@ -199,8 +199,8 @@ SqliteTransaction::SqliteTransaction(SqliteDatabase& database) : database_(datab
 {
     // The turn and SQLite's lock share the busy timeout. A turn not had in
     // time leaves SQLite's lock to decide in what is left of it.
-    const auto deadline = vorq_qv::WriterQueue::Clock::now() +
-                          std::chrono::milliseconds(database_.BusyTimeoutMs());
+    const auto deadline =
+        vorq_qv::WriterQueue::Clock::now() + std::chrono::milliseconds(database_.BusyTimeoutMs());
     turn_ = database_.Writers() != nullptr && database_.Writers()->Enter(deadline);
     try {
         BeginImmediate(database_, deadline);

@@ -191,8 +191,8 @@ std::string FormatStatement(const char* format, const SqlValue* values, std::siz
 
 // Formats the template with its values and runs the statement on database;
 // its exceptions pass through. Nothing runs when formatting fails.
-SqliteResult ExecFormatValues(SqliteDatabase& database, const char* format,
-                              const SqlValue* values, std::size_t count);
+SqliteResult ExecFormatValues(SqliteDatabase& database, const char* format, const SqlValue* values,
+                              std::size_t count);
 
 // Every statement of the correlation store runs through ExecFormat, e.g.
 //   ExecFormat(db, "SELECT date FROM %s WHERE id = %ld;", "correlation", id);

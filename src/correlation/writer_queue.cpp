@@ -44,12 +44,11 @@ bool InitTurn(pthread_mutex_t* turn)
     pthread_mutexattr_t attributes;
     if (pthread_mutexattr_init(&attributes) != 0)
         return false;
-    const bool made =
-        pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED) == 0 &&
-        pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
-        pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT) == 0 &&
-        pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK) == 0 &&
-        pthread_mutex_init(turn, &attributes) == 0;
+    const bool made = pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED) == 0 &&
+                      pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
+                      pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT) == 0 &&
+                      pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK) == 0 &&
+                      pthread_mutex_init(turn, &attributes) == 0;
     pthread_mutexattr_destroy(&attributes);
     return made;
 }
@@ -67,8 +66,8 @@ void MakeSideFile(const std::string& path, mode_t mode)
         return;
     bool made = fchmod(fd, mode) == 0 && ftruncate(fd, sizeof(WriterQueue::Shared)) == 0;
     if (made) {
-        void* mapped = mmap(nullptr, sizeof(WriterQueue::Shared), PROT_READ | PROT_WRITE,
-                            MAP_SHARED, fd, 0);
+        void* mapped =
+            mmap(nullptr, sizeof(WriterQueue::Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         made = mapped != MAP_FAILED;
         if (made) {
             auto* shared = static_cast<WriterQueue::Shared*>(mapped);
@@ -145,9 +144,6 @@ bool WriterQueue::Enter(Clock::time_point deadline)
     return result == 0;
 }
 
-void WriterQueue::Leave()
-{
-    pthread_mutex_unlock(&shared_->turn);
-}
+void WriterQueue::Leave() { pthread_mutex_unlock(&shared_->turn); }
 
 }  // namespace vorq_qv

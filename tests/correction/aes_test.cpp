@@ -13,10 +13,7 @@
 #include "correction/aes.h"
 
 // A failure shows a result as its number.
-void PrintTo(AesCbcResult result, std::ostream* os)
-{
-    *os << static_cast<uint32_t>(result);
-}
+void PrintTo(AesCbcResult result, std::ostream* os) { *os << static_cast<uint32_t>(result); }
 
 namespace {
 
@@ -34,7 +31,8 @@ Bytes Hex(const std::string& hex)
 Bytes Sequence(std::size_t n, unsigned start = 0)
 {
     Bytes out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(start + i);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned char>(start + i);
     return out;
 }
 
@@ -49,12 +47,11 @@ Bytes OpenSslEncipher(const Bytes& plain, const Bytes& key, const Bytes& iv, boo
     Bytes out(plain.size() + 16);
     int n = 0;
     int tail = 0;
-    const bool ok = ctx != nullptr &&
-                    EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), iv.data()) == 1 &&
-                    EVP_CIPHER_CTX_set_padding(ctx, pkcs7 ? 1 : 0) == 1 &&
-                    EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(),
-                                      static_cast<int>(plain.size())) == 1 &&
-                    EVP_EncryptFinal_ex(ctx, out.data() + n, &tail) == 1;
+    const bool ok =
+        ctx != nullptr && EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), iv.data()) == 1 &&
+        EVP_CIPHER_CTX_set_padding(ctx, pkcs7 ? 1 : 0) == 1 &&
+        EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(), static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx, out.data() + n, &tail) == 1;
     EVP_CIPHER_CTX_free(ctx);
     EXPECT_TRUE(ok) << "OpenSSL encipherment failed";
     out.resize(static_cast<std::size_t>(n + tail));
@@ -139,16 +136,16 @@ TEST(AesCbcTest, DeciphersSp80038aExample)
 {
     const Bytes key = Hex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
     const Bytes iv = Hex("000102030405060708090a0b0c0d0e0f");
-    const Bytes cipher = Hex(
-        "f58c4c04d6e5f1ba779eabfb5f7bfbd6"
-        "9cfc4e967edb808d679f777bc6702c7d"
-        "39f23369a9d9bacfa530e26304231461"
-        "b2eb05e2c39be9fcda6c19078c6a9d1b");
-    const Bytes plain = Hex(
-        "6bc1bee22e409f96e93d7e117393172a"
-        "ae2d8a571e03ac9c9eb76fac45af8e51"
-        "30c81c46a35ce411e5fbc1191a0a52ef"
-        "f69f2445df4f9b17ad2b417be66c3710");
+    const Bytes cipher =
+        Hex("f58c4c04d6e5f1ba779eabfb5f7bfbd6"
+            "9cfc4e967edb808d679f777bc6702c7d"
+            "39f23369a9d9bacfa530e26304231461"
+            "b2eb05e2c39be9fcda6c19078c6a9d1b");
+    const Bytes plain =
+        Hex("6bc1bee22e409f96e93d7e117393172a"
+            "ae2d8a571e03ac9c9eb76fac45af8e51"
+            "30c81c46a35ce411e5fbc1191a0a52ef"
+            "f69f2445df4f9b17ad2b417be66c3710");
     Bytes out(cipher.size());
     EXPECT_EQ(AesCbcDecrypt(cipher.data(), 64, key.data(), 32, iv.data(), out.data(), 64, nullptr),
               kDeciphered);
@@ -160,16 +157,16 @@ TEST(AesCbcTest, OneBlockIsDecipheredBlockXorVector)
     const Bytes plain = Sequence(16, 7);
     const Bytes cipher = OpenSslEncipher(plain, kKey256, kIv, false);
     Bytes out(16);
-    EXPECT_EQ(AesCbcDecrypt(cipher.data(), 16, kKey256.data(), 32, kIv.data(), out.data(), 16,
-                            nullptr),
-              kDeciphered);
+    EXPECT_EQ(
+        AesCbcDecrypt(cipher.data(), 16, kKey256.data(), 32, kIv.data(), out.data(), 16, nullptr),
+        kDeciphered);
     EXPECT_EQ(out, plain);
 
     // A null vector chains block 0 to nothing, as a vector of zeros does.
     const Bytes zeroIvCipher = OpenSslEncipher(Sequence(48, 3), kKey256, Bytes(16, 0), false);
     Bytes nullIvOut(48);
-    EXPECT_EQ(AesCbcDecrypt(zeroIvCipher.data(), 48, kKey256.data(), 32, nullptr,
-                            nullIvOut.data(), 48, nullptr),
+    EXPECT_EQ(AesCbcDecrypt(zeroIvCipher.data(), 48, kKey256.data(), 32, nullptr, nullIvOut.data(),
+                            48, nullptr),
               kDeciphered);
     EXPECT_EQ(nullIvOut, Sequence(48, 3));
 }
@@ -180,9 +177,9 @@ TEST(AesCbcTest, VectorMayOverlapOutput)
     const Bytes cipher = OpenSslEncipher(plain, kKey256, kIv, false);
     Bytes out(32);
     std::memcpy(out.data(), kIv.data(), 16);
-    EXPECT_EQ(AesCbcDecrypt(cipher.data(), 32, kKey256.data(), 32, out.data(), out.data(), 32,
-                            nullptr),
-              kDeciphered);
+    EXPECT_EQ(
+        AesCbcDecrypt(cipher.data(), 32, kKey256.data(), 32, out.data(), out.data(), 32, nullptr),
+        kDeciphered);
     EXPECT_EQ(out, plain);
 }
 
@@ -200,7 +197,8 @@ struct PadCase {
 Bytes Block(std::size_t keep, unsigned char fill, unsigned char last)
 {
     Bytes b = Sequence(16, 0x30);
-    for (std::size_t i = keep; i < 15; ++i) b[i] = fill;
+    for (std::size_t i = keep; i < 15; ++i)
+        b[i] = fill;
     b[15] = last;
     return b;
 }
@@ -222,15 +220,16 @@ TEST_P(AesPaddingTest, RemovesOnlyValidPadding)
 
     Bytes out(32, 0xee);
     uint32_t pad = 0xdeadbeef;
-    EXPECT_EQ(AesCbcDecrypt(cipher.data(), 32, kKey256.data(), 32, kIv.data(), out.data(), 32,
-                            &pad),
-              c.code);
+    EXPECT_EQ(
+        AesCbcDecrypt(cipher.data(), 32, kKey256.data(), 32, kIv.data(), out.data(), 32, &pad),
+        c.code);
     EXPECT_EQ(pad, c.pad);
     // Every block but the last is written whatever the padding.
     EXPECT_EQ(Bytes(out.begin(), out.begin() + 16), Bytes(plain.begin(), plain.begin() + 16));
     if (c.code == kDeciphered) {
         const auto size = static_cast<std::ptrdiff_t>(32 - c.pad);
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + size), Bytes(plain.begin(), plain.begin() + size));
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + size),
+                  Bytes(plain.begin(), plain.begin() + size));
         EXPECT_EQ(Bytes(out.begin() + size, out.end()), Bytes(32 - size, 0xee));
     } else {
         EXPECT_EQ(Bytes(out.begin() + 16, out.end()), Bytes(16, 0xee));
@@ -281,8 +280,8 @@ TEST_P(AesCheckTest, RefusesBeforeWriting)
     const Bytes key(40, 0x22);
     Bytes out(64, 0xee);
     uint32_t pad = 0xdeadbeef;
-    EXPECT_EQ(AesCbcDecrypt(input.data(), c.length, key.data(), c.keyLength, kIv.data(),
-                            out.data(), c.capacity, c.withPad ? &pad : nullptr),
+    EXPECT_EQ(AesCbcDecrypt(input.data(), c.length, key.data(), c.keyLength, kIv.data(), out.data(),
+                            c.capacity, c.withPad ? &pad : nullptr),
               c.code);
     EXPECT_EQ(out, Bytes(64, 0xee));
     EXPECT_EQ(pad, 0xdeadbeefu);
@@ -310,14 +309,16 @@ TEST(AesCbcTest, CapacityOfLengthLessBlockNeedsWholeBlockOfPadding)
         SCOPED_TRACE(int(p));
         Bytes plain = Sequence(32, 0x50);
         plain[31] = p;
-        if (p == 16) std::fill(plain.begin() + 16, plain.end(), 16);
-        if (p == 4) std::fill(plain.begin() + 28, plain.end(), 4);
+        if (p == 16)
+            std::fill(plain.begin() + 16, plain.end(), 16);
+        if (p == 4)
+            std::fill(plain.begin() + 28, plain.end(), 4);
         const Bytes cipher = OpenSslEncipher(plain, kKey256, kIv, false);
         Bytes out(16, 0xee);
         uint32_t pad = 0;
-        EXPECT_EQ(AesCbcDecrypt(cipher.data(), 32, kKey256.data(), 32, kIv.data(), out.data(), 16,
-                                &pad),
-                  p == 16 ? kDeciphered : kOutputTooSmall);
+        EXPECT_EQ(
+            AesCbcDecrypt(cipher.data(), 32, kKey256.data(), 32, kIv.data(), out.data(), 16, &pad),
+            p == 16 ? kDeciphered : kOutputTooSmall);
         EXPECT_EQ(pad, p);
         EXPECT_EQ(out, Bytes(plain.begin(), plain.begin() + 16));
     }
@@ -349,8 +350,8 @@ TEST(AesCbcToVectorTest, MapsCodesAndDiscardsOutputOnFailure)
         EXPECT_EQ(static_cast<uint32_t>(result.GetError().Code()), static_cast<uint32_t>(c.code));
         EXPECT_EQ(result.Value(), c.code == QVSuccess ? plain : Bytes{});
     }
-    const auto pointerForm = AesCbcDecryptToVector(good.data(), static_cast<uint32_t>(good.size()),
-                                                   kKey256, kIv.data());
+    const auto pointerForm =
+        AesCbcDecryptToVector(good.data(), static_cast<uint32_t>(good.size()), kKey256, kIv.data());
     EXPECT_TRUE(pointerForm.IsOk());
     EXPECT_EQ(pointerForm.Value(), plain);
 }
@@ -361,7 +362,8 @@ TEST(AesCbcToVectorTest, UndoesOpenSslOnRandomKeysVectorsAndLengths)
     std::mt19937 random(20240531);
     auto randomBytes = [&](std::size_t n) {
         Bytes b(n);
-        for (auto& x : b) x = static_cast<unsigned char>(random());
+        for (auto& x : b)
+            x = static_cast<unsigned char>(random());
         return b;
     };
     for (int round = 0; round < 300; ++round) {

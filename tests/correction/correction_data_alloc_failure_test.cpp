@@ -110,13 +110,13 @@ TEST_F(LoadUnderFailure, NothingStaysWhenEverySourceRunsOut)
     const std::string first = LoadedAlone(QV_SAMPLE_CORRECTION_DATA);
     const std::string none = StateOf(*QVCorrectionData::MakeUnloaded());
     Prepare();
-    qvtest::ForEachAllocationFailure(
-        [&] { Load(); },
-        [&](size_t n, bool injected) {
-            EXPECT_EQ(StateOf(*store_), injected ? none : first) << "allocation " << n;
-            Prepare();
-        },
-        true);
+    qvtest::ForEachAllocationFailure([&] { Load(); },
+                                     [&](size_t n, bool injected) {
+                                         EXPECT_EQ(StateOf(*store_), injected ? none : first)
+                                             << "allocation " << n;
+                                         Prepare();
+                                     },
+                                     true);
 }
 
 // A derived corrector that cannot be built for want of memory is not cached,
@@ -137,8 +137,8 @@ TEST(DerivedUnderFailure, ACorrectorThatCannotBeBuiltLeavesTheCacheAsItWas)
     qvtest::ForEachAllocationFailure(
         [&] {
             try {
-                handle = store->Get10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID(5), "QM",
-                                                                             1);
+                handle =
+                    store->Get10DegCorrectorFor2DegCorrectedMeasurement(QVDeviceID(5), "QM", 1);
             } catch (const std::bad_alloc&) {
                 threw = true;
             }

@@ -51,7 +51,8 @@ TEST(CorrectionDataKeyTest, StoresNoByteOfAPieceUnmasked)
     const unsigned char* pieces[3] = {s.key.data(), s.key.data() + 16, s.iv.data()};
     for (int p = 0; p < 3; ++p)
         for (int i = 0; i < 16; ++i)
-            EXPECT_NE(CorrectionDataKeyPieces[p][i], pieces[p][i]) << "piece " << p << " byte " << i;
+            EXPECT_NE(CorrectionDataKeyPieces[p][i], pieces[p][i])
+                << "piece " << p << " byte " << i;
 }
 
 TEST(CorrectionDataKeyTest, SharedObjectHoldsNeitherKeyNorVector)

@@ -22,9 +22,10 @@ using Bytes = std::vector<unsigned char>;
 
 const std::string kUuid = "3F92AF09-00AB-4CB6-80A2-C92DAD3493A2";
 const std::string kStart =
-    kUuid + ",v1\n"
-            "model,serial,rev,type,sensor_id,sensor_serial,ref_sensor_id,ref_sensor_serial,"
-            "m00,m01,m02,m10,m11,m12,m20,m21,m22,desc\n";
+    kUuid +
+    ",v1\n"
+    "model,serial,rev,type,sensor_id,sensor_serial,ref_sensor_id,ref_sensor_serial,"
+    "m00,m01,m02,m10,m11,m12,m20,m21,m22,desc\n";
 
 // The longest plaintext: with its padding block it enciphers to the largest
 // source ReadSource reads.

@@ -54,8 +54,8 @@ TEST(StoreTest, TheBuiltInBlockIsTheEncipheredSample)
 
 TEST(StoreTest, LoadsTheSampleFromTheBlockAndFromAFile)
 {
-    for (const std::string& source : {std::string("embedded:"),
-                                     std::string(QV_SAMPLE_CORRECTION_DATA)}) {
+    for (const std::string& source :
+         {std::string("embedded:"), std::string(QV_SAMPLE_CORRECTION_DATA)}) {
         auto d = QVCorrectionData::MakeUnloaded();
         EXPECT_TRUE(d->LoadFrom(source)) << source;
         EXPECT_EQ(d->Version(), "1.0.0-sample");
@@ -87,9 +87,9 @@ TEST(StoreTest, RefusesBytesThatDoNotDecipher)
     const Bytes sample = ReadFile(QV_SAMPLE_CORRECTION_DATA);
     const Bytes cut(sample.begin(), sample.end() - 16);  // padding block gone
     Bytes first_block_changed = sample;
-    first_block_changed[0] ^= 0x01;                       // garbles the UUID
-    for (const Bytes& bytes : {Bytes(15, 0x41), Bytes(16, 0), Bytes(sample.begin(), sample.end() - 1),
-                               cut, first_block_changed}) {
+    first_block_changed[0] ^= 0x01;  // garbles the UUID
+    for (const Bytes& bytes : {Bytes(15, 0x41), Bytes(16, 0),
+                               Bytes(sample.begin(), sample.end() - 1), cut, first_block_changed}) {
         auto d = QVCorrectionData::MakeUnloaded();
         EXPECT_FALSE(d->LoadFromCiphertext(bytes)) << bytes.size() << " bytes";
         EXPECT_TRUE(d->Contents(List::kEmission2Deg).empty());

@@ -103,9 +103,9 @@ TEST_P(DerivedLookupTest, MissingRowCachesNothing)
 {
     // A shift corrector in an emission list is not a matrix corrector; the
     // plain lookup for 10-degree values finds no 10-degree row at all.
-    data.Append(List::kEmission2Deg, std::make_unique<QVShiftCorrector>(
-                                         QVDeviceID(5), "", QVDeviceID(1), "", "M", "", 2, 0.1,
-                                         0.2));
+    data.Append(List::kEmission2Deg,
+                std::make_unique<QVShiftCorrector>(QVDeviceID(5), "", QVDeviceID(1), "", "M", "", 2,
+                                                   0.1, 0.2));
     if (GetParam().needs2)
         AddEmission(List::kEmission10Deg, 5, 3, kM10);
 
@@ -132,8 +132,7 @@ TEST_P(DerivedLookupTest, SingularMatrixGivesNoCorrectorAndCachesNothing)
     EXPECT_TRUE(Cache().empty());
 
     // An invertible row of the exact revision is found next time.
-    AddEmission(inverts2 ? List::kEmission2Deg : List::kEmission10Deg, 5, 3,
-                inverts2 ? kM2 : kM10);
+    AddEmission(inverts2 ? List::kEmission2Deg : List::kEmission10Deg, 5, 3, inverts2 ? kM2 : kM10);
     EXPECT_NE(Get(QVDeviceID(5), "M", 3), nullptr);
 }
 

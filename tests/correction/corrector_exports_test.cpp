@@ -7,15 +7,12 @@
 
 namespace {
 
-const QVMatrixCorrector kMatrix(QVDeviceID(5), "", QVDeviceID(1), "", "m", "", 1, 0.9, 0.1, 0,
-                                0, 1.1, 0, 0.01, 0, 0.95);
+const QVMatrixCorrector kMatrix(QVDeviceID(5), "", QVDeviceID(1), "", "m", "", 1, 0.9, 0.1, 0, 0,
+                                1.1, 0, 0.01, 0, 0.95);
 const QVShiftCorrector kShift(QVDeviceID(5), "", QVDeviceID(1), "", "m", "", 1, 0.004, -0.003);
 const QVCorrector kPlain(QVDeviceID{}, "", QVDeviceID{}, "", "", "", 0);
 
-QVCorrector* Handle(const QVCorrector& c)
-{
-    return const_cast<QVCorrector*>(&c);
-}
+QVCorrector* Handle(const QVCorrector& c) { return const_cast<QVCorrector*>(&c); }
 
 TEST(CorrectorExports, Version)
 {

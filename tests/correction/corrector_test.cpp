@@ -17,10 +17,7 @@ using tinvex_spy::Function;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-QVCorrector Plain()
-{
-    return QVCorrector(QVDeviceID{}, "", QVDeviceID{}, "", "", "", 0);
-}
+QVCorrector Plain() { return QVCorrector(QVDeviceID{}, "", QVDeviceID{}, "", "", "", 0); }
 
 std::unique_ptr<QVMatrixCorrector> WithMatrix(const Elements& m)
 {
@@ -97,9 +94,9 @@ TEST_F(CorrectorTest, MatrixCorrectionSumsInRowOrderAndClamps)
     const MeasuredValue out = m->Correct(Measured(1, 1, 1));
     ASSERT_EQ(tinvex_spy::Calls().size(), 1u);
     const auto& arg = tinvex_spy::Calls()[0].argument;
-    EXPECT_EQ(arg.X, 0.0);   // 1 - 2 clamped
+    EXPECT_EQ(arg.X, 0.0);  // 1 - 2 clamped
     EXPECT_EQ(arg.Y, 0.75);
-    EXPECT_EQ(arg.Z, 0.0);   // ((0 + 1e16) + 1) - 1e16
+    EXPECT_EQ(arg.Z, 0.0);  // ((0 + 1e16) + 1) - 1e16
     EXPECT_EQ(out.X, 0.0);
 }
 

@@ -18,12 +18,11 @@ inline std::vector<unsigned char> EncipherCorrectionText(const std::vector<unsig
     int n = 0;
     int tail = 0;
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    const bool ok = ctx != nullptr &&
-                    EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.key.data(),
-                                       key.iv.data()) == 1 &&
-                    EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(),
-                                      static_cast<int>(plain.size())) == 1 &&
-                    EVP_EncryptFinal_ex(ctx, out.data() + n, &tail) == 1;
+    const bool ok =
+        ctx != nullptr &&
+        EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key.key.data(), key.iv.data()) == 1 &&
+        EVP_EncryptUpdate(ctx, out.data(), &n, plain.data(), static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx, out.data() + n, &tail) == 1;
     EVP_CIPHER_CTX_free(ctx);
     out.resize(ok ? static_cast<size_t>(n + tail) : 0);
     return out;

@@ -17,10 +17,10 @@
 namespace {
 
 // The matrices of the "Pair" rows: M2 (revision 3) and M10 (revision 2).
-constexpr Elements kM2 = {0.86461,   0.030195, 0.012871, -0.069159, 1.0244,
-                          0.017185,  -0.010324, 0.011396, 0.96486};
-constexpr Elements kM10 = {0.83589,  0.11701,   0.028937, -0.080058, 1.0887,
-                           0.058441, 0.011479,  -0.035708, 1.0529};
+constexpr Elements kM2 = {0.86461,  0.030195,  0.012871, -0.069159, 1.0244,
+                          0.017185, -0.010324, 0.011396, 0.96486};
+constexpr Elements kM10 = {0.83589,  0.11701,  0.028937,  -0.080058, 1.0887,
+                           0.058441, 0.011479, -0.035708, 1.0529};
 
 // Points the library at the fixture before any test can load data.
 class FixtureSource : public testing::Environment {
@@ -89,8 +89,7 @@ struct EmissionCase {
     friend void PrintTo(const EmissionCase& c, std::ostream* os) { *os << c.id; }
 };
 
-class EmissionTest : public LookupExportsTest,
-                     public testing::WithParamInterface<EmissionCase> {};
+class EmissionTest : public LookupExportsTest, public testing::WithParamInterface<EmissionCase> {};
 
 TEST_P(EmissionTest, FindsTheRowOfTheRules)
 {
@@ -136,8 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         EmissionCase{"long", 5, 0, kLong, 1, 503, 1},
         EmissionCase{"long_one_short", 5, 0, kLong.substr(1), 1, 0, 0},
         EmissionCase{"very_long", 5, 0, std::string(1 << 20, 'L'), 1, 0, 0},
-        EmissionCase{"comma", 5, 0, "M,1", 1, 0, 0},
-        EmissionCase{"empty", 5, 0, "", 1, 0, 0},
+        EmissionCase{"comma", 5, 0, "M,1", 1, 0, 0}, EmissionCase{"empty", 5, 0, "", 1, 0, 0},
         // Kinds: 0 the 2-degree rows, 1 the 10-degree rows, nothing else.
         EmissionCase{"kind1", 5, 1, "M", 3, 113, 1},
         EmissionCase{"kind1_lower_only", 5, 1, "M", 2, 0, 0},
@@ -179,8 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PaperWhiteCase{"kind0", 5, 0, 0.031, 0.041},
                     PaperWhiteCase{"seven_as_five", 7, 0, 0.031, 0.041},
                     PaperWhiteCase{"kind0_row_of_thirteen", 13, 0, 0, 0},
-                    PaperWhiteCase{"kind1_none", 5, 1, 0, 0},
-                    PaperWhiteCase{"kind2", 5, 2, 0, 0},
+                    PaperWhiteCase{"kind1_none", 5, 1, 0, 0}, PaperWhiteCase{"kind2", 5, 2, 0, 0},
                     PaperWhiteCase{"kind_minus1", 12, -1, 0, 0}),
     CaseName());
 
@@ -255,9 +252,9 @@ TEST_P(DerivedTest, CorrectingOnRecoversTheOtherCorrection)
     QVCorrector* derived = Get(5, "Pair", 3);
     ASSERT_NE(derived, nullptr);
 
-    for (const auto& xyz : {std::array<double, 3>{0.4, 0.35, 0.3},
-                            std::array<double, 3>{95.0, 100.0, 108.9},
-                            std::array<double, 3>{12.5, 3.25, 40.0}}) {
+    for (const auto& xyz :
+         {std::array<double, 3>{0.4, 0.35, 0.3}, std::array<double, 3>{95.0, 100.0, 108.9},
+          std::array<double, 3>{12.5, 3.25, 40.0}}) {
         const MeasuredValue raw = Measured(xyz[0], xyz[1], xyz[2]);
         MeasuredValue corrected, carried, expected;
         ASSERT_EQ(QVCorrectMeasuredValue(corrector(c.from), &raw, &corrected), QVSuccess);

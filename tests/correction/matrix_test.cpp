@@ -59,17 +59,17 @@ TEST_P(MatrixInverseTest, Inverts)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatrixInverseTest,
-    testing::Values(
-        InverseCase{"identity", Make(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}),
-                    Make(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1})},
-        InverseCase{"diagonal", Make(3, 3, {2, 0, 0, 0, 4, 0, 0, 0, 8}),
-                    Make(3, 3, {0.5, 0, 0, 0, 0.25, 0, 0, 0, 0.125})},
-        InverseCase{"two_by_two", Make(2, 2, {1, 2, 3, 4}), Make(2, 2, {-2, 1, 1.5, -0.5})},
-        // Zero pivots: the row below is exchanged in.
-        InverseCase{"swap", Make(2, 2, {0, 1, 1, 0}), Make(2, 2, {0, 1, 1, 0})},
-        InverseCase{"swap_3x3", Make(3, 3, {0, 0, 2, 0, 4, 0, 8, 0, 0}),
-                    Make(3, 3, {0, 0, 0.125, 0, 0.25, 0, 0.5, 0, 0})},
-        InverseCase{"not_square", Make(3, 1, {1, 2, 3}), Make(3, 1, {1, 2, 3})}),
+    testing::Values(InverseCase{"identity", Make(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1}),
+                                Make(3, 3, {1, 0, 0, 0, 1, 0, 0, 0, 1})},
+                    InverseCase{"diagonal", Make(3, 3, {2, 0, 0, 0, 4, 0, 0, 0, 8}),
+                                Make(3, 3, {0.5, 0, 0, 0, 0.25, 0, 0, 0, 0.125})},
+                    InverseCase{"two_by_two", Make(2, 2, {1, 2, 3, 4}),
+                                Make(2, 2, {-2, 1, 1.5, -0.5})},
+                    // Zero pivots: the row below is exchanged in.
+                    InverseCase{"swap", Make(2, 2, {0, 1, 1, 0}), Make(2, 2, {0, 1, 1, 0})},
+                    InverseCase{"swap_3x3", Make(3, 3, {0, 0, 2, 0, 4, 0, 8, 0, 0}),
+                                Make(3, 3, {0, 0, 0.125, 0, 0.25, 0, 0.5, 0, 0})},
+                    InverseCase{"not_square", Make(3, 1, {1, 2, 3}), Make(3, 1, {1, 2, 3})}),
     CaseName());
 
 TEST(Matrix, SingularMatricesHaveNoInverse)
@@ -81,8 +81,9 @@ TEST(Matrix, SingularMatricesHaveNoInverse)
 
 TEST(Matrix, InverseOfANearIdentityMatrixUndoesIt)
 {
-    const Matrix m = Make(3, 3, {0.86461, 0.030195, 0.012871, -0.069159, 1.0244, 0.017185,
-                                 -0.010324, 0.011396, 0.96486});
+    const Matrix m = Make(
+        3, 3,
+        {0.86461, 0.030195, 0.012871, -0.069159, 1.0244, 0.017185, -0.010324, 0.011396, 0.96486});
     const Matrix product = m.Multiply(*m.Inverse());
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)

@@ -20,8 +20,7 @@ using Conversion = TinvexValue (*)(TinvexValue);
 Conversion Real(const char* name)
 {
     static void* const library = dlopen(TINVEX_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-    auto* function =
-        library ? reinterpret_cast<Conversion>(dlsym(library, name)) : nullptr;
+    auto* function = library ? reinterpret_cast<Conversion>(dlsym(library, name)) : nullptr;
     if (function == nullptr)
         std::abort();
     return function;

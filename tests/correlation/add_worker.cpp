@@ -18,8 +18,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < count; ++i) {
         const int set = i % 3;
         uint32_t id = 0;
-        const CorrelationKey key{QVDeviceID(5), "S" + std::to_string(set), QVDeviceID(1), "R",
-                                 "Monitor", "M"};
+        const CorrelationKey key{
+            QVDeviceID(5), "S" + std::to_string(set), QVDeviceID(1), "R", "Monitor", "M"};
         const bool added =
             database.AddCorrelation(key, 1, worker + "-" + std::to_string(i), nullptr, &id);
         // A failed add has printed its message; the line break keeps it apart.

@@ -60,8 +60,9 @@ void Clear()
 {
     SqliteDatabase look;
     look.Open(FreshDatabase::Path());
-    look.Exec("DELETE FROM correlation; DELETE FROM correlation_latest; "
-              "DELETE FROM emulation; DELETE FROM emulation_latest;");
+    look.Exec(
+        "DELETE FROM correlation; DELETE FROM correlation_latest; "
+        "DELETE FROM emulation; DELETE FROM emulation_latest;");
 }
 
 class ExportsUnderFailure : public testing::Test {
@@ -119,21 +120,20 @@ protected:
         ASSERT_EQ(read(&expected), QVSuccess);
         Record record = Marked<Record>();
         QVError code = QVSuccess;
-        qvtest::ForEachAllocationFailure(
-            [&] { code = read(&record); },
-            [&](size_t n, bool injected) {
-                SCOPED_TRACE("allocation " + std::to_string(n));
-                if (code == QVSuccess) {
-                    EXPECT_TRUE(SameBytes(record, expected));
-                } else {
-                    EXPECT_TRUE(injected);
-                    EXPECT_TRUE(IsMarked(record));
-                }
-                if (!injected) {
-                    EXPECT_EQ(code, QVSuccess);
-                }
-                record = Marked<Record>();
-            });
+        qvtest::ForEachAllocationFailure([&] { code = read(&record); },
+                                         [&](size_t n, bool injected) {
+                                             SCOPED_TRACE("allocation " + std::to_string(n));
+                                             if (code == QVSuccess) {
+                                                 EXPECT_TRUE(SameBytes(record, expected));
+                                             } else {
+                                                 EXPECT_TRUE(injected);
+                                                 EXPECT_TRUE(IsMarked(record));
+                                             }
+                                             if (!injected) {
+                                                 EXPECT_EQ(code, QVSuccess);
+                                             }
+                                             record = Marked<Record>();
+                                         });
     }
 };
 
@@ -162,21 +162,21 @@ constexpr double kMatrix[9] = {1.5, 0, 0, 0, 1, 0, 0.25, 0, 1};
 
 QVError AddPelta(uint32_t* id)
 {
-    return QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1",
-                                               "Monitor", "M1", 1, PeltaRecord(), kDate, id);
+    return QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor",
+                                               "M1", 1, PeltaRecord(), kDate, id);
 }
 
 QVError AddOrvix(uint32_t* id)
 {
     const QVOrvixCorrelationData data = OrvixRecord();
-    return QVAddOrvixCorrelationData(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1",
-                                     1, &data, &kDate, id);
+    return QVAddOrvixCorrelationData(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1,
+                                     &data, &kDate, id);
 }
 
 QVError AddMatrix(uint32_t* id)
 {
-    return QVAddCorrelationMatrix(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1,
-                                  2, 9, kMatrix, &kDate, id);
+    return QVAddCorrelationMatrix(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1, 2,
+                                  9, kMatrix, &kDate, id);
 }
 
 TEST_F(ExportsUnderFailure, PeltaAdd) { AddUnderFailure(kCorrelation, AddPelta); }

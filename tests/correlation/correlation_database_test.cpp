@@ -93,9 +93,10 @@ void MakeOlderDatabase(const std::string& path)
     ASSERT_EQ(older.Open(path), QVSuccess);
     for (const char* table : kTables)
         older.Exec(table);
-    older.Exec("INSERT INTO correlation VALUES(NULL,'2024-03-07 09:05:00',1,'s',2,'r','p','m',3,"
-               "'d');"
-               "INSERT INTO correlation_latest VALUES(NULL,1,'s',2,'r','p','m',3,1);");
+    older.Exec(
+        "INSERT INTO correlation VALUES(NULL,'2024-03-07 09:05:00',1,'s',2,'r','p','m',3,"
+        "'d');"
+        "INSERT INTO correlation_latest VALUES(NULL,1,'s',2,'r','p','m',3,1);");
 }
 
 const CorrelationKey kOlderKey{QVDeviceID(1), "s", QVDeviceID(2), "r", "p", "m"};
@@ -106,7 +107,9 @@ TEST(CorrelationDatabase, CreatesTheTablesThenTheIndexesInOneCommit)
     const std::string path = folder.File("qvcorrelation_data");
     {
         SqlRecorder recorder;
-        { CorrelationDatabase database(path); }
+        {
+            CorrelationDatabase database(path);
+        }
         EXPECT_EQ(recorder.commits, 1);
     }
     EXPECT_EQ(ShellSchema(path), FullSchema());
@@ -116,9 +119,13 @@ TEST(CorrelationDatabase, OpensACompleteDatabaseWithoutWriting)
 {
     TempFolder folder;
     const std::string path = folder.File("qvcorrelation_data");
-    { CorrelationDatabase made(path); }
+    {
+        CorrelationDatabase made(path);
+    }
     const std::string before = FileBytes(path);
-    { CorrelationDatabase database(path); }
+    {
+        CorrelationDatabase database(path);
+    }
     EXPECT_EQ(FileBytes(path), before);
 }
 
@@ -202,7 +209,9 @@ TEST(CorrelationDatabase, CreationStopsSilentlyAtTheFirstFailureAndKeepsWhatCame
         setup.Exec("CREATE TABLE other (a); CREATE INDEX correlation_latest ON other (a);");
     }
     testing::internal::CaptureStdout();
-    { CorrelationDatabase database(path); }
+    {
+        CorrelationDatabase database(path);
+    }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     SqliteDatabase look;
     ASSERT_EQ(look.Open(path), QVSuccess);

@@ -19,8 +19,8 @@ protected:
                  QVDeviceID referenceSensorID = QVDeviceID(-7))
     {
         uint32_t id = 0;
-        const CorrelationKey key{sensorID, sensorSerial, referenceSensorID, "R1", monitor,
-                                 monitorSerial};
+        const CorrelationKey key{sensorID, sensorSerial, referenceSensorID,
+                                 "R1",     monitor,      monitorSerial};
         EXPECT_TRUE(database.AddCorrelation(key, rev, "x", nullptr, &id));
         return id;
     }
@@ -78,8 +78,8 @@ TEST_P(InfoTextEdgeTest, TextsAreCutToTheirFieldsAndPaddingStaysZero)
     // Filled by position and by id alike.
     Info byIndex = Marked<Info>();
     uint32_t correlationID = 0;
-    ASSERT_TRUE(database.EnumCorrelationInfo(QVDeviceID(5), sensorSerial, 0, &byIndex,
-                                             &correlationID));
+    ASSERT_TRUE(
+        database.EnumCorrelationInfo(QVDeviceID(5), sensorSerial, 0, &byIndex, &correlationID));
     EXPECT_EQ(correlationID, id);
     Info byID = Marked<Info>();
     ASSERT_TRUE(database.GetCorrelationInfo(id, &byID));
@@ -153,9 +153,8 @@ TEST_F(InfoTest, RePointingKeepsTheOrderOfEnumeration)
     std::string order;
     QVCorrelationInfo info{};
     uint32_t correlationID = 0;
-    for (uint32_t i = 0; database.EnumCorrelationInfo(QVDeviceID(5), "S1", i, &info,
-                                                       &correlationID);
-         ++i) {
+    for (uint32_t i = 0;
+         database.EnumCorrelationInfo(QVDeviceID(5), "S1", i, &info, &correlationID); ++i) {
         order += info.monitorProduct;
         if (i == 0) {
             EXPECT_EQ(correlationID, newest);

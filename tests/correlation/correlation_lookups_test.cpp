@@ -153,10 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MismatchCase{"sensorID", With([](CorrelationKey& k) { k.sensorID = QVDeviceID(6); })},
         MismatchCase{"sensorSerial_case", With([](CorrelationKey& k) { k.sensorSerial = "s'1"; })},
-        MismatchCase{"referenceSensorID", With([](CorrelationKey& k) { k.referenceSensorID = QVDeviceID(1); })},
+        MismatchCase{"referenceSensorID",
+                     With([](CorrelationKey& k) { k.referenceSensorID = QVDeviceID(1); })},
         MismatchCase{"referenceSensorSerial",
                      With([](CorrelationKey& k) { k.referenceSensorSerial = "R2"; })},
-        MismatchCase{"monitorProduct", With([](CorrelationKey& k) { k.monitorProduct = "Monitor "; })},
+        MismatchCase{"monitorProduct",
+                     With([](CorrelationKey& k) { k.monitorProduct = "Monitor "; })},
         MismatchCase{"monitorSerial", With([](CorrelationKey& k) { k.monitorSerial = "m1"; })}),
     CaseName());
 
@@ -199,16 +201,16 @@ protected:
                  const std::string& sensorSerial = "S1")
     {
         uint32_t id = 0;
-        const CorrelationKey key{QVDeviceID(5), sensorSerial, QVDeviceID(-1),
-                                 referenceSerial, "Monitor", "M1"};
+        const CorrelationKey key{QVDeviceID(5),   sensorSerial, QVDeviceID(-1),
+                                 referenceSerial, "Monitor",    "M1"};
         EXPECT_TRUE(database.AddCorrelation(key, 1, SerializePeltaData(data), nullptr, &id));
         return id;
     }
 
     Ids Find(const QVPeltaCorrelationDataEx& data, const std::string& sensorSerial = "S1")
     {
-        return database.FindCorrelationIDsByPeltaData(QVDeviceID(5), sensorSerial, "Monitor",
-                                                      "M1", &data);
+        return database.FindCorrelationIDsByPeltaData(QVDeviceID(5), sensorSerial, "Monitor", "M1",
+                                                      &data);
     }
 };
 
@@ -240,8 +242,9 @@ TEST_F(PeltaLookupTest, OtherSensorSerialAndOrvixRowsAreNotFound)
     Add(Record(1), "R1", "S2");
     EXPECT_EQ(Find(Record(1)), Ids{});
     EXPECT_EQ(Find(Record(1), "S2").size(), 1u);
-    database.AddCorrelation(CorrelationKey{QVDeviceID(5), "S1", QVDeviceID(-1), "R1", "Monitor", "M1"},
-                            1, "Orvix|" + SerializePeltaData(Record(1)), nullptr, nullptr);
+    database.AddCorrelation(
+        CorrelationKey{QVDeviceID(5), "S1", QVDeviceID(-1), "R1", "Monitor", "M1"}, 1,
+        "Orvix|" + SerializePeltaData(Record(1)), nullptr, nullptr);
     EXPECT_EQ(Find(Record(1)), Ids{});
 }
 

@@ -26,8 +26,8 @@ protected:
     bool Add(const Pelta_Date* date, uint32_t* id = nullptr, const Key& k = Key(),
              uint32_t dueState = 0, uint32_t correlationID = 42)
     {
-        return database.AddCorrelationMatrix(k.identifiers, k.rev, dueState, correlationID,
-                                             kMatrix, date, id);
+        return database.AddCorrelationMatrix(k.identifiers, k.rev, dueState, correlationID, kMatrix,
+                                             date, id);
     }
 
     // Adds and returns what the add printed; a refused or failed add prints
@@ -318,8 +318,7 @@ TEST_P(MatrixInfoTextTest, SerialIsCutToItsFieldAndTheProductFollowsIntact)
         serial += static_cast<char>('a' + i % 26);
     ASSERT_TRUE(Add(nullptr, nullptr, k));
     Info info = Marked<Info>();
-    ASSERT_TRUE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 0, &info,
-                                                   nullptr));
+    ASSERT_TRUE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 0, &info, nullptr));
     const std::string expected = (serial + std::string(33, '\0')).substr(0, 33);
     EXPECT_EQ(std::string(info.referenceSensorSerial, 33), expected);
     EXPECT_EQ(std::string(info.monitorProduct, 33), "Monitor" + std::string(26, '\0'));
@@ -362,8 +361,8 @@ TEST_F(MatrixTest, EnumerationInCreationOrderUntilTheCount)
     }
     EXPECT_EQ(order, "ABC");
 
-    EXPECT_TRUE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 2, nullptr,
-                                                   nullptr));
+    EXPECT_TRUE(
+        database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 2, nullptr, nullptr));
     Info untouched = Marked<Info>();
     emulationID = 77;
     EXPECT_FALSE(database.EnumCorrelationMatrixInfo(QVDeviceID(5), "Monitor", 1, 3, &untouched,

@@ -35,8 +35,8 @@ uint32_t AddCorrelationRow(int sensorID, const std::string& data, const Pelta_Da
                            const std::string& referenceSerial = "R1")
 {
     uint32_t id = 0;
-    const CorrelationKey key{QVDeviceID(sensorID), "S1", QVDeviceID(1), referenceSerial,
-                             "Monitor", "M1"};
+    const CorrelationKey key{QVDeviceID(sensorID), "S1",      QVDeviceID(1),
+                             referenceSerial,      "Monitor", "M1"};
     EXPECT_TRUE(CorrelationDatabase::Instance().AddCorrelation(key, 1, data, date, &id));
     return id;
 }
@@ -44,8 +44,8 @@ uint32_t AddCorrelationRow(int sensorID, const std::string& data, const Pelta_Da
 QVError AddMatrix(int sensorID, uint16_t rev, uint32_t correlationID, const Pelta_Date* date,
                   uint32_t* emulationID, const double* matrix = kIdentity)
 {
-    return QVAddCorrelationMatrix(QVDeviceID(sensorID), "S1", QVDeviceID(1), "R1", "Monitor",
-                                  "M1", rev, 0, correlationID, matrix, date, emulationID);
+    return QVAddCorrelationMatrix(QVDeviceID(sensorID), "S1", QVDeviceID(1), "R1", "Monitor", "M1",
+                                  rev, 0, correlationID, matrix, date, emulationID);
 }
 
 TEST(CorrelationQueryExports, RequiredNullPointersFailWritingNothing)
@@ -54,14 +54,14 @@ TEST(CorrelationQueryExports, RequiredNullPointersFailWritingNothing)
     uint32_t other = 77;
     double matrix[9] = {};
     QVPeltaCorrelationDataEx data{};
-    EXPECT_EQ(QVGetCorrelationID(QVDeviceID(1), "S", QVDeviceID(1), "R", "M", "N", nullptr, &id,
+    EXPECT_EQ(
+        QVGetCorrelationID(QVDeviceID(1), "S", QVDeviceID(1), "R", "M", "N", nullptr, &id, &other),
+        QVErrorFailed);
+    EXPECT_EQ(QVGetCorrelationID(QVDeviceID(1), nullptr, QVDeviceID(1), "R", "M", "N", &k0905, &id,
                                  &other),
               QVErrorFailed);
-    EXPECT_EQ(QVGetCorrelationID(QVDeviceID(1), nullptr, QVDeviceID(1), "R", "M", "N", &k0905,
-                                 &id, &other),
-              QVErrorFailed);
-    EXPECT_EQ(QVGetCorrelationID(QVDeviceID(1), "S", QVDeviceID(1), "R", "M", "N", &k0905,
-                                 nullptr, &other),
+    EXPECT_EQ(QVGetCorrelationID(QVDeviceID(1), "S", QVDeviceID(1), "R", "M", "N", &k0905, nullptr,
+                                 &other),
               QVErrorFailed);
     EXPECT_EQ(QVGetCorrelationIDFromPeltaData(QVDeviceID(1), "S", "M", "N", nullptr, &id),
               QVErrorFailed);
@@ -76,8 +76,8 @@ TEST(CorrelationQueryExports, RequiredNullPointersFailWritingNothing)
     EXPECT_EQ(QVAddCorrelationMatrix(QVDeviceID(1), "S", QVDeviceID(1), "R", "M", "N", 1, 0, 0,
                                      nullptr, nullptr, &id),
               QVErrorFailed);
-    EXPECT_EQ(QVAddCorrelationMatrix(QVDeviceID(1), "S", QVDeviceID(1), "R", nullptr, "N", 1, 0,
-                                     0, matrix, nullptr, &id),
+    EXPECT_EQ(QVAddCorrelationMatrix(QVDeviceID(1), "S", QVDeviceID(1), "R", nullptr, "N", 1, 0, 0,
+                                     matrix, nullptr, &id),
               QVErrorFailed);
     EXPECT_EQ(QVGetCorrelationMatrix(1, nullptr, &id), QVErrorFailed);
     EXPECT_EQ(id, 77u);
@@ -135,8 +135,8 @@ TEST(CorrelationQueryExports, PeltaDataGivesTheHighestMatchingId)
     // The short form stores the two fields it lacks as zero.
     QVPeltaCorrelationData shortData{};
     shortData.scalar1 = 0.5;
-    ASSERT_EQ(QVAddPeltaCorrelationData(QVDeviceID(11), "S1", QVDeviceID(1), "R1", "Monitor",
-                                        "M3", 1, shortData, &shortForm),
+    ASSERT_EQ(QVAddPeltaCorrelationData(QVDeviceID(11), "S1", QVDeviceID(1), "R1", "Monitor", "M3",
+                                        1, shortData, &shortForm),
               QVSuccess);
     EXPECT_EQ(QVGetCorrelationIDFromPeltaData(QVDeviceID(11), "S1", "Monitor", "M3", &data, &id),
               QVErrorFailed);
@@ -186,16 +186,16 @@ TEST(CorrelationQueryExports, MatrixRoad)
     EXPECT_EQ(QVGetCorrelationMatrixDate(id + 1000, &date), QVErrorFailed);
 
     uint32_t latest = 0;
-    EXPECT_EQ(QVGetLatestCorrelationMatrixID(QVDeviceID(13), QVDeviceID(1), "R1", "Monitor", 1,
-                                             &latest),
-              QVSuccess);
+    EXPECT_EQ(
+        QVGetLatestCorrelationMatrixID(QVDeviceID(13), QVDeviceID(1), "R1", "Monitor", 1, &latest),
+        QVSuccess);
     EXPECT_EQ(latest, id);
-    EXPECT_EQ(QVGetLatestCorrelationMatrixID(QVDeviceID(13), QVDeviceID(1), "R1", "Monitor", 1,
-                                             nullptr),
-              QVSuccess);
-    EXPECT_EQ(QVGetLatestCorrelationMatrixID(QVDeviceID(13), QVDeviceID(1), "R1", "Monitor", 2,
-                                             &latest),
-              QVErrorFailed);
+    EXPECT_EQ(
+        QVGetLatestCorrelationMatrixID(QVDeviceID(13), QVDeviceID(1), "R1", "Monitor", 1, nullptr),
+        QVSuccess);
+    EXPECT_EQ(
+        QVGetLatestCorrelationMatrixID(QVDeviceID(13), QVDeviceID(1), "R1", "Monitor", 2, &latest),
+        QVErrorFailed);
 
     QVCorrelationMatrixInfo info{};
     EXPECT_EQ(QVGetCorrelationMatrixInfo(id, &info), QVSuccess);

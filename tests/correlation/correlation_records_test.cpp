@@ -18,7 +18,8 @@ using OrvixRecord = QVOrvixCorrelationData;
 std::string Repeat(const std::string& piece, int times)
 {
     std::string text;
-    for (int i = 0; i < times; ++i) text += piece;
+    for (int i = 0; i < times; ++i)
+        text += piece;
     return text;
 }
 
@@ -43,7 +44,7 @@ QVPeltaCorrelationDataEx SamplePelta()
 }
 
 const std::string kSamplePeltaText =
-    "0.5|2.5e+06|-3|0.333333|" + Repeat("0|", 53) +  // fields 0 to 56
+    "0.5|2.5e+06|-3|0.333333|" + Repeat("0|", 53) +               // fields 0 to 56
     "1|0|0|101|0|0|" + Repeat("0|", 6 * 7) + "0|0|27|0|0|127|" +  // 57 to 110
     Repeat("0|", 8) + "-2e-05|" +                                 // 111 to 119
     Repeat("0|", 54) +                                            // 120 to 173
@@ -74,7 +75,8 @@ std::string ShellData(const std::string& file, uint32_t id)
         RunForOutput({SQLITE3_SHELL, "-batch", file,
                       "SELECT data FROM correlation WHERE id = " + std::to_string(id) + ";"})
             .output;
-    if (!output.empty() && output.back() == '\n') output.pop_back();
+    if (!output.empty() && output.back() == '\n')
+        output.pop_back();
     return output;
 }
 
@@ -233,18 +235,19 @@ TEST_P(MinuteRuleTest, SecondAddMustFallInALaterMinute)
     ExpectSecondAdd(kind, &c.next, 1, c.later);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MinuteRuleTest,
-    testing::Combine(testing::ValuesIn(kMinuteCases), testing::Values(Kind::Pelta, Kind::Orvix)),
-    [](const testing::TestParamInfo<std::tuple<MinuteCase, Kind>>& param) {
-        return std::get<0>(param.param).id + KindName(std::get<1>(param.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, MinuteRuleTest,
+                         testing::Combine(testing::ValuesIn(kMinuteCases),
+                                          testing::Values(Kind::Pelta, Kind::Orvix)),
+                         [](const testing::TestParamInfo<std::tuple<MinuteCase, Kind>>& param) {
+                             return std::get<0>(param.param).id +
+                                    KindName(std::get<1>(param.param));
+                         });
 
 struct DateCase {
     const char* id;
     uint16_t firstRev;
-    const Pelta_Date* first;   // null: undated
-    bool deleteFirst;          // the pointer row then names a missing row
+    const Pelta_Date* first;  // null: undated
+    bool deleteFirst;         // the pointer row then names a missing row
     uint16_t secondRev;
     Pelta_Date second;
     bool secondDated;
@@ -261,7 +264,8 @@ TEST_P(OtherDateRuleTest, SecondAdd)
 {
     const auto& [c, kind] = GetParam();
     ASSERT_TRUE(Add(kind, c.first, c.firstRev));
-    if (c.deleteFirst) look.Exec("DELETE FROM correlation;");
+    if (c.deleteFirst)
+        look.Exec("DELETE FROM correlation;");
     ExpectSecondAdd(kind, c.secondDated ? &c.second : nullptr, c.secondRev,
                     kind == Kind::Pelta ? c.peltaAccepts : c.orvixAccepts);
 }
@@ -272,8 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(
         testing::Values(
             DateCase{"undated_after_later", 1, &kDate, false, 1, {}, false, true, true},
-            DateCase{"first_undated", 1, nullptr, false, 1, {2000, 1, 1, 0, 0}, true, false,
-                     false},
+            DateCase{"first_undated", 1, nullptr, false, 1, {2000, 1, 1, 0, 0}, true, false, false},
             DateCase{"other_revision", 1, &kDate, false, 2, {2000, 1, 1, 0, 0}, true, true, true},
             DateCase{"latest_row_missing", 1, &kDate, true, 1, kDate, true, true, false}),
         testing::Values(Kind::Pelta, Kind::Orvix)),
@@ -287,8 +290,9 @@ TEST_F(CorrelationRecordsTest, FailedPeltaAddLeavesNothingBehind)
     ASSERT_TRUE(Add(Kind::Pelta, &kDate));
     const Rows correlation = Select("SELECT * FROM correlation;");
     const Rows latest = Select("SELECT * FROM correlation_latest;");
-    look.Exec("CREATE TRIGGER fault BEFORE UPDATE ON correlation_latest BEGIN "
-              "SELECT RAISE(ABORT, 'injected'); END;");
+    look.Exec(
+        "CREATE TRIGGER fault BEFORE UPDATE ON correlation_latest BEGIN "
+        "SELECT RAISE(ABORT, 'injected'); END;");
 
     uint32_t id = 77;
     const Pelta_Date later{2026, 3, 7, 9, 6};

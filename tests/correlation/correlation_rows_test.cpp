@@ -18,7 +18,10 @@ protected:
         return database.AddCorrelation(TestKey(), rev, data, date, id);
     }
 
-    bool Latest(uint16_t rev, uint32_t* id) { return database.GetLatestCorrelationID(TestKey(), rev, id); }
+    bool Latest(uint16_t rev, uint32_t* id)
+    {
+        return database.GetLatestCorrelationID(TestKey(), rev, id);
+    }
 };
 
 // ---- Dates ----
@@ -70,13 +73,13 @@ TEST_P(GetRecordDateTest, WritesTheFieldsThatRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GetRecordDateTest,
-    testing::Values(
-        RecordDateCase{"full", "'2024-03-07 09:05:37'", {2024, 3, 7, 9, 5}},
-        RecordDateCase{"null", "NULL", kUntouched},
-        RecordDateCase{"date_only", "'2024-03-07'", kUntouched},
-        RecordDateCase{"hour_minute", "'2024-03-07 09:05'", {2024, 3, 7, 9, 9}},
-        RecordDateCase{"not_a_date", "'soon or later'", kUntouched},
-        RecordDateCase{"datetime_rejected", "datetime('2024-13-45 99:99:00')", kUntouched}),
+    testing::Values(RecordDateCase{"full", "'2024-03-07 09:05:37'", {2024, 3, 7, 9, 5}},
+                    RecordDateCase{"null", "NULL", kUntouched},
+                    RecordDateCase{"date_only", "'2024-03-07'", kUntouched},
+                    RecordDateCase{"hour_minute", "'2024-03-07 09:05'", {2024, 3, 7, 9, 9}},
+                    RecordDateCase{"not_a_date", "'soon or later'", kUntouched},
+                    RecordDateCase{"datetime_rejected", "datetime('2024-13-45 99:99:00')",
+                                   kUntouched}),
     CaseName());
 
 TEST_F(CorrelationRowsTest, GetRecordDateOfAMissingRowFails)
@@ -149,8 +152,7 @@ TEST_F(CorrelationRowsTest, OtherIdentifiersGetTheirOwnPointerRow)
               (Rows{{"S'1", "1"}, {"s'1", "2"}}));
 }
 
-class DateRuleTest : public CorrelationRowsTest,
-                     public testing::WithParamInterface<MinuteCase> {};
+class DateRuleTest : public CorrelationRowsTest, public testing::WithParamInterface<MinuteCase> {};
 
 TEST_P(DateRuleTest, DatedAddMustFallInALaterMinute)
 {
@@ -163,8 +165,7 @@ TEST_P(DateRuleTest, DatedAddMustFallInALaterMinute)
     EXPECT_EQ(added, GetParam().later);
     EXPECT_EQ(id, added ? 2u : 77u);
     EXPECT_EQ(Select("SELECT count(*) FROM correlation;"), (Rows{{added ? "2" : "1"}}));
-    EXPECT_EQ(Select("SELECT correlationID FROM correlation_latest;"),
-              (Rows{{added ? "2" : "1"}}));
+    EXPECT_EQ(Select("SELECT correlationID FROM correlation_latest;"), (Rows{{added ? "2" : "1"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DateRuleTest, testing::ValuesIn(kMinuteCases), CaseName());
@@ -208,8 +209,7 @@ struct FaultCase {
     friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.id; }
 };
 
-class AddFaultTest : public CorrelationRowsTest,
-                     public testing::WithParamInterface<FaultCase> {};
+class AddFaultTest : public CorrelationRowsTest, public testing::WithParamInterface<FaultCase> {};
 
 TEST_P(AddFaultTest, FailedAddLeavesNothingBehind)
 {
@@ -238,16 +238,15 @@ TEST_P(AddFaultTest, FailedAddLeavesNothingBehind)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddFaultTest,
-    testing::Values(
-        FaultCase{"pointer_update", true,
-                  "CREATE TRIGGER fault BEFORE UPDATE ON correlation_latest BEGIN "
-                  "SELECT RAISE(ABORT, 'injected'); END;"},
-        FaultCase{"pointer_insert", false,
-                  "CREATE TRIGGER fault BEFORE INSERT ON correlation_latest BEGIN "
-                  "SELECT RAISE(ABORT, 'injected'); END;"},
-        FaultCase{"row_insert", true,
-                  "CREATE TRIGGER fault BEFORE INSERT ON correlation BEGIN "
-                  "SELECT RAISE(ABORT, 'injected'); END;"}),
+    testing::Values(FaultCase{"pointer_update", true,
+                              "CREATE TRIGGER fault BEFORE UPDATE ON correlation_latest BEGIN "
+                              "SELECT RAISE(ABORT, 'injected'); END;"},
+                    FaultCase{"pointer_insert", false,
+                              "CREATE TRIGGER fault BEFORE INSERT ON correlation_latest BEGIN "
+                              "SELECT RAISE(ABORT, 'injected'); END;"},
+                    FaultCase{"row_insert", true,
+                              "CREATE TRIGGER fault BEFORE INSERT ON correlation BEGIN "
+                              "SELECT RAISE(ABORT, 'injected'); END;"}),
     CaseName());
 
 TEST(CorrelationDatabase, ClosedDatabaseFailsEveryOperation)
@@ -275,9 +274,9 @@ TEST(CorrelationExports, NullRequiredPointersFailAndWriteNothing)
     for (int i = 0; i < 4; ++i) {
         const char* t[4] = {serials[0], serials[1], serials[2], serials[3]};
         t[i] = nullptr;
-        EXPECT_EQ(QVGetLatestCorrelationID(QVDeviceID(1), t[0], QVDeviceID(2), t[1], t[2], t[3],
-                                           0, &id),
-                  QVErrorFailed);
+        EXPECT_EQ(
+            QVGetLatestCorrelationID(QVDeviceID(1), t[0], QVDeviceID(2), t[1], t[2], t[3], 0, &id),
+            QVErrorFailed);
     }
     EXPECT_EQ(id, 77u);
     EXPECT_EQ(QVGetCorrelationDataDate(1, nullptr), QVErrorFailed);

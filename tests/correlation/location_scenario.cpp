@@ -156,8 +156,8 @@ TEST(Location, FileThatCannotBeOpenedFailsEveryExportWithoutRetry)
                                               "M1", 2, pelta, &id),
                   QVErrorFailed);
         EXPECT_EQ(QVGetOrvixCorrelationData(1, &orvix), QVErrorFailed);
-        EXPECT_EQ(QVAddCorrelationMatrix(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor",
-                                         "M1", 2, 0, 1, matrix, nullptr, &emulation),
+        EXPECT_EQ(QVAddCorrelationMatrix(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1",
+                                         2, 0, 1, matrix, nullptr, &emulation),
                   QVErrorFailed);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(QVEnumCorrelationInfo(QVDeviceID(5), "S1", 0, nullptr, &id), QVErrorOutOfRange);

@@ -17,7 +17,8 @@ std::string StreamText(double value, bool fixed8)
 {
     std::ostringstream stream;
     stream.imbue(std::locale::classic());
-    if (fixed8) stream << std::fixed << std::setprecision(8);
+    if (fixed8)
+        stream << std::fixed << std::setprecision(8);
     stream << value;
     return stream.str();
 }
@@ -38,15 +39,34 @@ std::string Fixed8(double value)
 
 std::vector<double> SampleValues()
 {
-    std::vector<double> values = {0.0,     -0.0,        0.5,    -2.0,  100.0,  1.0 / 3,
-                                  1.23456789, 2.5e6,    1250001.0, 2e-5, 1e-4, 9.999995e-5,
-                                  999999.5,  123456.5,  0.1,    1e300, -1e300, 5e-324,
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -2.0,
+                                  100.0,
+                                  1.0 / 3,
+                                  1.23456789,
+                                  2.5e6,
+                                  1250001.0,
+                                  2e-5,
+                                  1e-4,
+                                  9.999995e-5,
+                                  999999.5,
+                                  123456.5,
+                                  0.1,
+                                  1e300,
+                                  -1e300,
+                                  5e-324,
                                   std::numeric_limits<double>::max(),
-                                  std::numeric_limits<double>::min(), 0.125, 2.5, 3.5};
+                                  std::numeric_limits<double>::min(),
+                                  0.125,
+                                  2.5,
+                                  3.5};
     std::mt19937_64 random(20240307);
     std::uniform_int_distribution<int> exponent(-40, 40);
     std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
-    for (int i = 0; i < 20000; ++i) values.push_back(std::ldexp(mantissa(random), exponent(random)));
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(std::ldexp(mantissa(random), exponent(random)));
     return values;
 }
 
@@ -60,11 +80,11 @@ TEST(NumberText, WritesWhatAFreshStreamWrites)
 
 TEST(NumberText, ReadsFinitesAsFromStringDoes)
 {
-    std::vector<std::string> texts = {"",     "0",    "-0",   "0.5",   "2.5e+06", "2e-05",
-                                      "1e",   "1e+",  "+5",   " 5",    "5 ",      ".5",
-                                      "5.",   "-.5",  "-",    ".",     "abc",     "1e400",
-                                      "-1e400", "1e-400", "4.94066e-324", "0x10", "1,5",
-                                      "12abc", "1.79769e+308", "infinity", "nanx"};
+    std::vector<std::string> texts = {
+        "",     "0",   "-0",    "0.5",          "2.5e+06",  "2e-05",  "1e",
+        "1e+",  "+5",  " 5",    "5 ",           ".5",       "5.",     "-.5",
+        "-",    ".",   "abc",   "1e400",        "-1e400",   "1e-400", "4.94066e-324",
+        "0x10", "1,5", "12abc", "1.79769e+308", "infinity", "nanx"};
     for (double value : SampleValues()) {
         texts.push_back(Default(value));
         texts.push_back(Fixed8(value));
@@ -84,7 +104,8 @@ TEST(NumberText, NonFiniteValuesRoundTrip)
     for (auto append : {&vorq_qv::AppendDefault, &vorq_qv::AppendFixed8}) {
         std::string text;
         for (double value : {inf, -inf, nan, -nan}) {
-            if (!text.empty()) text += '|';
+            if (!text.empty())
+                text += '|';
             append(text, value);
         }
         EXPECT_EQ(text, "inf|-inf|nan|nan");

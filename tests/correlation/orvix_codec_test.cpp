@@ -34,7 +34,8 @@ QVOrvixCorrelationData FieldNumbers()
     d.header4 = 4;
     d.header5 = 5;
     d.header6 = 6;
-    for (int i = 0; i < 165; ++i) Doubles(d)[i] = 7 + i + 0.25;
+    for (int i = 0; i < 165; ++i)
+        Doubles(d)[i] = 7 + i + 0.25;
     return d;
 }
 
@@ -43,14 +44,14 @@ std::string Fixed(int field) { return std::to_string(field) + ".25000000"; }
 TEST(OrvixText, EveryMemberGoesToItsField)
 {
     std::string expected = "Orvix|1|2|3|4|5|6";
-    for (int f = 7; f < 172; ++f) expected += "|" + Fixed(f);
+    for (int f = 7; f < 172; ++f)
+        expected += "|" + Fixed(f);
     EXPECT_EQ(SerializeOrvixData(FieldNumbers()), expected);
 
     // The pieces, at their absolute field numbers.
     const auto d = FieldNumbers();
-    EXPECT_EQ(SerializeGroup(d.groupSet[1]),
-              Fixed(28) + "|" + Fixed(29) + "|" + Fixed(30) + "|" + Fixed(31) + "|" + Fixed(32) +
-                  "|" + Fixed(33));
+    EXPECT_EQ(SerializeGroup(d.groupSet[1]), Fixed(28) + "|" + Fixed(29) + "|" + Fixed(30) + "|" +
+                                                 Fixed(31) + "|" + Fixed(32) + "|" + Fixed(33));
     EXPECT_EQ(Split(SerializeGroupTriple(d.groupTable[2]), "|")[0], Fixed(46 + 36));
     EXPECT_EQ(Split(SerializeGroupTriple(d.groupTable[2]), "|").size(), 18u);
     EXPECT_EQ(Split(SerializeOrvixGroupSet(d.groupSet), "|").size(), 24u);
@@ -177,14 +178,12 @@ TEST_P(OrvixCountTest, StoresTheCompleteSegments)
 constexpr std::size_t kAll = sizeof(QVOrvixCorrelationData);
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrvixCountTest,
-    testing::Values(CountCase{"tag_only", 1, false, 0},
-                    CountCase{"f6", 6, false, 0},
+    testing::Values(CountCase{"tag_only", 1, false, 0}, CountCase{"f6", 6, false, 0},
                     CountCase{"f7", 7, false, offsetof(QVOrvixCorrelationData, values)},
                     CountCase{"f45", 45, false, offsetof(QVOrvixCorrelationData, groupSet)},
                     CountCase{"f46", 46, false, offsetof(QVOrvixCorrelationData, groupTable)},
                     CountCase{"f171", 171, false, offsetof(QVOrvixCorrelationData, groupTable)},
-                    CountCase{"f172", 172, true, kAll},
-                    CountCase{"f173", 173, true, kAll}),
+                    CountCase{"f172", 172, true, kAll}, CountCase{"f173", 173, true, kAll}),
     CaseName());
 
 struct TagCase {
@@ -209,8 +208,7 @@ TEST_P(OrvixTagTest, OnlyTheExactTagReads)
 INSTANTIATE_TEST_SUITE_P(Cases, OrvixTagTest,
                          testing::Values(TagCase{"lower", "orvix"}, TagCase{"upper", "ORVIX"},
                                          TagCase{"blank_before", " Orvix"},
-                                         TagCase{"blank_after", "Orvix "},
-                                         TagCase{"empty", ""}),
+                                         TagCase{"blank_after", "Orvix "}, TagCase{"empty", ""}),
                          CaseName());
 
 TEST(OrvixText, APeltaTextIsNotOrvixAndAnOrvixTextIsNotPelta)

@@ -24,7 +24,8 @@ QVPeltaCorrelationDataEx FieldNumbers()
     d.scalar1 = 0;
     d.scalar2 = 1;
     d.integer1 = 2;
-    for (int i = 0; i < 54; ++i) d.series[i] = 3 + i;
+    for (int i = 0; i < 54; ++i)
+        d.series[i] = 3 + i;
     for (int k = 0; k < 9; ++k) {
         for (int j = 0; j < 3; ++j) {
             d.triplesA[3 * k + j] = 57 + 6 * k + j;
@@ -33,7 +34,8 @@ QVPeltaCorrelationDataEx FieldNumbers()
             d.triplesD[3 * k + j] = 123 + 6 * k + j;
         }
     }
-    for (int i = 0; i < 9; ++i) d.singles[i] = 111 + i;
+    for (int i = 0; i < 9; ++i)
+        d.singles[i] = 111 + i;
     d.tail1 = 174;
     d.tail2 = 175;
     d.extraValue = 176;
@@ -44,7 +46,8 @@ QVPeltaCorrelationDataEx FieldNumbers()
 TEST(PeltaText, EveryMemberGoesToItsField)
 {
     std::string expected;
-    for (int f = 0; f < 178; ++f) expected += (f ? "|" : "") + std::to_string(f);
+    for (int f = 0; f < 178; ++f)
+        expected += (f ? "|" : "") + std::to_string(f);
     EXPECT_EQ(SerializePeltaData(FieldNumbers()), expected);
 }
 
@@ -64,21 +67,23 @@ TEST_P(PeltaTextTest, WritesTheFields)
     GetParam().set(data);
     const auto fields = Split(SerializePeltaData(data), "|");
     ASSERT_EQ(fields.size(), 178u);
-    for (const auto& [number, text] : GetParam().fields) EXPECT_EQ(fields[number], text) << number;
+    for (const auto& [number, text] : GetParam().fields)
+        EXPECT_EQ(fields[number], text) << number;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PeltaTextTest,
     testing::Values(
-        TextCase{"mixed",
-                 [](QVPeltaCorrelationDataEx& d) {
-                     d.scalar1 = 0.5;
-                     d.scalar2 = 2.5e6;
-                     d.integer1 = -3;
-                     d.series[0] = 1.0 / 3;
-                     d.extraWord = 65535;
-                 },
-                 {{0, "0.5"}, {1, "2.5e+06"}, {2, "-3"}, {3, "0.333333"}, {4, "0"}, {177, "65535"}}},
+        TextCase{
+            "mixed",
+            [](QVPeltaCorrelationDataEx& d) {
+                d.scalar1 = 0.5;
+                d.scalar2 = 2.5e6;
+                d.integer1 = -3;
+                d.series[0] = 1.0 / 3;
+                d.extraWord = 65535;
+            },
+            {{0, "0.5"}, {1, "2.5e+06"}, {2, "-3"}, {3, "0.333333"}, {4, "0"}, {177, "65535"}}},
         TextCase{"triples",
                  [](QVPeltaCorrelationDataEx& d) {
                      for (int i = 0; i < 27; ++i) {
@@ -86,9 +91,21 @@ INSTANTIATE_TEST_SUITE_P(
                          d.triplesB[i] = 101 + i;
                      }
                  },
-                 {{56, "0"},   {57, "1"},   {58, "2"},   {59, "3"},   {60, "101"}, {61, "102"},
-                  {62, "103"}, {63, "4"},   {105, "25"}, {106, "26"}, {107, "27"}, {108, "125"},
-                  {109, "126"}, {110, "127"}, {111, "0"}}},
+                 {{56, "0"},
+                  {57, "1"},
+                  {58, "2"},
+                  {59, "3"},
+                  {60, "101"},
+                  {61, "102"},
+                  {62, "103"},
+                  {63, "4"},
+                  {105, "25"},
+                  {106, "26"},
+                  {107, "27"},
+                  {108, "125"},
+                  {109, "126"},
+                  {110, "127"},
+                  {111, "0"}}},
         TextCase{"styles",
                  [](QVPeltaCorrelationDataEx& d) {
                      d.scalar1 = -2;
@@ -99,8 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
                      d.integer1 = INT_MIN;
                      d.extraValue = 1e-300;
                  },
-                 {{0, "-2"}, {1, "100"}, {2, "-2147483648"}, {3, "1.23457"}, {4, "1.25e+06"},
-                  {5, "2e-05"}, {176, "1e-300"}}}),
+                 {{0, "-2"},
+                  {1, "100"},
+                  {2, "-2147483648"},
+                  {3, "1.23457"},
+                  {4, "1.25e+06"},
+                  {5, "2e-05"},
+                  {176, "1e-300"}}}),
     CaseName());
 
 TEST(PeltaText, ZerosAre178Zeros)
@@ -184,10 +206,8 @@ TEST_P(PeltaCountTest, ReadsFrom176Fields)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PeltaCountTest,
-                         testing::Values(CountCase{"none", 1, false},
-                                         CountCase{"f175", 175, false},
-                                         CountCase{"f176", 176, true},
-                                         CountCase{"f177", 177, true},
+                         testing::Values(CountCase{"none", 1, false}, CountCase{"f175", 175, false},
+                                         CountCase{"f176", 176, true}, CountCase{"f177", 177, true},
                                          CountCase{"f178", 178, true},
                                          CountCase{"f179", 179, true}),
                          CaseName());

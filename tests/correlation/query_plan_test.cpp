@@ -21,8 +21,8 @@ namespace {
 // pass.
 std::vector<std::string> FullScans(SqliteDatabase& database, const std::string& sql)
 {
-    static const std::set<std::string> kTables = {"correlation", "correlation_latest",
-                                                  "emulation", "emulation_latest"};
+    static const std::set<std::string> kTables = {"correlation", "correlation_latest", "emulation",
+                                                  "emulation_latest"};
     std::vector<std::string> scans;
     for (const auto& row : database.Exec("EXPLAIN QUERY PLAN " + sql).rows) {
         std::istringstream words(row.back());
@@ -79,9 +79,10 @@ protected:
         EXPECT_TRUE(database.GetCorrelationDate(id, &date));
         EXPECT_TRUE(database.IsNewerThanLatestCorrelation(key, 1, &third));
         EXPECT_FALSE(database.GetCorrelationIDs(key, &second).empty());
-        EXPECT_FALSE(database.FindCorrelationIDsByPeltaData(key.sensorID, key.sensorSerial,
-                                                            key.monitorProduct,
-                                                            key.monitorSerial, &pelta)
+        EXPECT_FALSE(database
+                         .FindCorrelationIDsByPeltaData(key.sensorID, key.sensorSerial,
+                                                        key.monitorProduct, key.monitorSerial,
+                                                        &pelta)
                          .empty());
         EXPECT_TRUE(database.GetCorrelationInfo(id, &info));
         EXPECT_TRUE(database.EnumCorrelationInfo(key.sensorID, key.sensorSerial, 0, &info, &found));
@@ -90,8 +91,8 @@ protected:
         ASSERT_TRUE(database.AddCorrelationMatrix(key, 1, 0, id, matrix, nullptr, &emulationID));
         EXPECT_TRUE(database.GetCorrelationMatrix(emulationID, matrixRead, &found));
         EXPECT_TRUE(database.GetEmulationDate(emulationID, &date));
-        EXPECT_TRUE(database.GetLatestCorrelationMatrixID(CorrelationMatrixKey::Of(key, 1),
-                                                          &found));
+        EXPECT_TRUE(
+            database.GetLatestCorrelationMatrixID(CorrelationMatrixKey::Of(key, 1), &found));
         EXPECT_TRUE(database.EnumCorrelationMatrixInfo(key.sensorID, key.monitorProduct, 1, 0,
                                                        &matrixInfo, &found));
         EXPECT_TRUE(database.GetCorrelationMatrixInfo(emulationID, &matrixInfo));

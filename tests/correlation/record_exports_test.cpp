@@ -79,7 +79,8 @@ TEST(PeltaExports, ShortFormsStoreTheTwoExtraFieldsAsZero)
     ASSERT_EQ(AddShort(nullptr, &undated), QVSuccess);
     const std::string text = "0.5|0|-3|" + [] {
         std::string zeros;
-        for (int i = 3; i < 175; ++i) zeros += "0|";
+        for (int i = 3; i < 175; ++i)
+            zeros += "0|";
         return zeros;
     }() + "175|0|0";
     EXPECT_EQ(StoredData(), (std::vector<std::string>{text, text}));
@@ -116,10 +117,10 @@ TEST(PeltaExports, LongFormsAddAndRead)
     data.extraValue = 2.5e6;
     data.extraWord = 65535;
     uint32_t undated = 0, dated = 0;
-    ASSERT_EQ(QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1",
-                                                  "Monitor", serial.c_str(), 1, data, kDate,
-                                                  &dated),
-              QVSuccess);
+    ASSERT_EQ(
+        QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor",
+                                            serial.c_str(), 1, data, kDate, &dated),
+        QVSuccess);
     ASSERT_EQ(QVAddPeltaCorrelationDataEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor",
                                           serial.c_str(), 1, data, &undated),
               QVSuccess);
@@ -167,15 +168,15 @@ TEST(PeltaExports, NullTextsFailAndWriteNothing)
         EXPECT_EQ(QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(5), t[0], QVDeviceID(1), t[1],
                                                       t[2], t[3], 1, ex, kDate, &id),
                   QVErrorFailed);
-        EXPECT_EQ(QVAddPeltaCorrelationData(QVDeviceID(5), t[0], QVDeviceID(1), t[1], t[2], t[3],
-                                            1, ShortRecord(), &id),
+        EXPECT_EQ(QVAddPeltaCorrelationData(QVDeviceID(5), t[0], QVDeviceID(1), t[1], t[2], t[3], 1,
+                                            ShortRecord(), &id),
                   QVErrorFailed);
         EXPECT_EQ(QVAddPeltaCorrelationDataWithDate(QVDeviceID(5), t[0], QVDeviceID(1), t[1], t[2],
                                                     t[3], 1, ShortRecord(), kDate, &id),
                   QVErrorFailed);
         auto orvix = Zeroed<QVOrvixCorrelationData>();
-        EXPECT_EQ(QVAddOrvixCorrelationData(QVDeviceID(5), t[0], QVDeviceID(1), t[1], t[2], t[3],
-                                            1, &orvix, &kDate, &id),
+        EXPECT_EQ(QVAddOrvixCorrelationData(QVDeviceID(5), t[0], QVDeviceID(1), t[1], t[2], t[3], 1,
+                                            &orvix, &kDate, &id),
                   QVErrorFailed);
     }
     EXPECT_EQ(id, 77u);

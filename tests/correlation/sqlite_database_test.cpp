@@ -129,11 +129,10 @@ TEST_P(QuotedTextTest, IsStoredAndMatchedExactly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, QuotedTextTest,
-    testing::Values(TextCase{"empty", ""}, TextCase{"quote", "it's"},
-                    TextCase{"quotes_only", "''"},
-                    TextCase{"injection", "x'); DROP TABLE t; --"},
-                    TextCase{"semicolon", "a;b"}, TextCase{"comment", "-- not a comment"},
-                    TextCase{"percent", "100%q%d%s%"}, TextCase{"backslash", "C:\\db\\"},
+    testing::Values(TextCase{"empty", ""}, TextCase{"quote", "it's"}, TextCase{"quotes_only", "''"},
+                    TextCase{"injection", "x'); DROP TABLE t; --"}, TextCase{"semicolon", "a;b"},
+                    TextCase{"comment", "-- not a comment"}, TextCase{"percent", "100%q%d%s%"},
+                    TextCase{"backslash", "C:\\db\\"},
                     TextCase{"not_utf8", "\xff\xc0\x80\xed\xa0\x80"},
                     TextCase{"utf8", "K\xc3\xa4lte \xf0\x9f\x8c\xa1"},
                     TextCase{"long", std::string(8000, '\'')}),
@@ -151,10 +150,9 @@ TEST_F(SqliteDatabaseTest, HundredKilobyteTextRoundTripsThroughExec)
     sqlite3_free(quoted);
     EXPECT_EQ(database.Exec("SELECT v FROM t;").rows, (Rows{{text}}));
 
-    EXPECT_EQ(MessageOf([&] {
-                  ExecFormat(database, "INSERT INTO t VALUES (NULL, 2, '%q');", text);
-              }),
-              "statement is too long.");
+    EXPECT_EQ(
+        MessageOf([&] { ExecFormat(database, "INSERT INTO t VALUES (NULL, 2, '%q');", text); }),
+        "statement is too long.");
     EXPECT_EQ(RowCount(), 1);
 }
 
@@ -174,9 +172,9 @@ TEST(SqlStatement, JoinedPiecesFormatAsTheWholeTemplate)
                                 SqlStatement(" AND c = '%q';", std::string("made here"));
     EXPECT_EQ(joined.format(), "SELECT id FROM t WHERE a = %d AND b = '%q' AND c = '%q';");
     // The values outlive the strings they came from.
-    EXPECT_EQ(FormatStatement(joined.format().c_str(), joined.values().data(),
-                              joined.values().size()),
-              "SELECT id FROM t WHERE a = -1 AND b = 'S''1' AND c = 'made here';");
+    EXPECT_EQ(
+        FormatStatement(joined.format().c_str(), joined.values().data(), joined.values().size()),
+        "SELECT id FROM t WHERE a = -1 AND b = 'S''1' AND c = 'made here';");
 }
 
 struct MismatchCase {
@@ -192,23 +190,21 @@ class TemplateMismatchTest : public testing::TestWithParam<MismatchCase> {};
 TEST_P(TemplateMismatchTest, ThrowsBeforeAnythingRuns)
 {
     const auto& c = GetParam();
-    EXPECT_THROW(FormatStatement(c.format, c.values.data(), c.values.size()),
-                 vorq_qv::exception);
+    EXPECT_THROW(FormatStatement(c.format, c.values.data(), c.values.size()), vorq_qv::exception);
 }
 
 const std::string kCallerText = "caller";
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TemplateMismatchTest,
-    testing::Values(MismatchCase{"text_unquoted", "%s", {kCallerText}},
-                    MismatchCase{"name_quoted", "'%q'", {"name"}},
-                    MismatchCase{"text_as_number", "%d", {kCallerText}},
-                    MismatchCase{"number_as_text", "'%q'", {1}},
-                    MismatchCase{"too_few", "%d %d", {1}},
-                    MismatchCase{"too_many", "%d", {1, 2}},
-                    MismatchCase{"unknown", "%x", {1}},
-                    MismatchCase{"trailing_percent", "%", {}}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, TemplateMismatchTest,
+                         testing::Values(MismatchCase{"text_unquoted", "%s", {kCallerText}},
+                                         MismatchCase{"name_quoted", "'%q'", {"name"}},
+                                         MismatchCase{"text_as_number", "%d", {kCallerText}},
+                                         MismatchCase{"number_as_text", "'%q'", {1}},
+                                         MismatchCase{"too_few", "%d %d", {1}},
+                                         MismatchCase{"too_many", "%d", {1, 2}},
+                                         MismatchCase{"unknown", "%x", {1}},
+                                         MismatchCase{"trailing_percent", "%", {}}),
+                         CaseName());
 
 struct BufferCase {
     const char* id;
@@ -227,14 +223,13 @@ TEST_P(StatementBufferSizeTest, DoublesAtMostFiveTimes)
     EXPECT_EQ(StatementBufferSize(c.templateLength, c.textLength), c.size);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, StatementBufferSizeTest,
-    testing::Values(BufferCase{"first_fits", 40, 551, 552},
-                    BufferCase{"first_full", 40, 552, 1104},
-                    BufferCase{"sixth_fits", 40, 552 * 32 - 1, 552 * 32},
-                    BufferCase{"sixth_full", 40, 552 * 32, 0},
-                    BufferCase{"empty_template", 0, 0, 512}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, StatementBufferSizeTest,
+                         testing::Values(BufferCase{"first_fits", 40, 551, 552},
+                                         BufferCase{"first_full", 40, 552, 1104},
+                                         BufferCase{"sixth_fits", 40, 552 * 32 - 1, 552 * 32},
+                                         BufferCase{"sixth_full", 40, 552 * 32, 0},
+                                         BufferCase{"empty_template", 0, 0, 512}),
+                         CaseName());
 
 TEST_F(SqliteDatabaseTest, ExecFormatRunsUpToTheSixthBuffer)
 {
@@ -244,8 +239,7 @@ TEST_F(SqliteDatabaseTest, ExecFormatRunsUpToTheSixthBuffer)
     const std::size_t fixed = std::strlen(format) - 2;
     ExecFormat(database, format, std::string(limit - 1 - fixed, 'a'));
     EXPECT_EQ(RowCount(), 1);
-    EXPECT_THROW(ExecFormat(database, format, std::string(limit - fixed, 'a')),
-                 vorq_qv::exception);
+    EXPECT_THROW(ExecFormat(database, format, std::string(limit - fixed, 'a')), vorq_qv::exception);
     EXPECT_EQ(RowCount(), 1);
 }
 

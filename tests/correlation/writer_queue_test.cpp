@@ -24,10 +24,7 @@ using namespace std::chrono_literals;
 
 class WriterQueueTest : public testing::Test {
 protected:
-    WriterQueueTest()
-    {
-        std::ofstream{path};
-    }
+    WriterQueueTest() { std::ofstream{path}; }
 
     // A child process that takes the turn, reports it on a pipe and then
     // only sleeps. Returns its pid once it holds the turn.

@@ -32,8 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DirectoryCase{"slashes", "/usr/local/bin/host", "/usr/local/bin"},
                     DirectoryCase{"bare_name", "host", "host"},
                     DirectoryCase{"only_backslashes", "C:\\host\\x", "C:\\host\\x"},
-                    DirectoryCase{"leading_slash", "/host", ""},
-                    DirectoryCase{"empty", "", ""}),
+                    DirectoryCase{"leading_slash", "/host", ""}, DirectoryCase{"empty", "", ""}),
     CaseName());
 
 std::string ExecutableDirectory()

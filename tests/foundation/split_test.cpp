@@ -40,10 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
                     SplitCase{"trailing", "a,b,", ",", {"a", "b", ""}},
                     SplitCase{"leading", ",a", ",", {"", "a"}},
                     SplitCase{"adjacent", "a||b", "|", {"a", "", "b"}},
-                    SplitCase{"none", "a b", ",", {"a b"}},
-                    SplitCase{"only", "|", "|", {"", ""}},
+                    SplitCase{"none", "a b", ",", {"a b"}}, SplitCase{"only", "|", "|", {"", ""}},
                     SplitCase{"date", "2024-01-31", "-", {"2024", "01", "31"}},
-                    SplitCase{"long", "a row of the data,with fields longer,than 8 bytes", ",",
+                    SplitCase{"long",
+                              "a row of the data,with fields longer,than 8 bytes",
+                              ",",
                               {"a row of the data", "with fields longer", "than 8 bytes"}}),
     CaseName());
 

@@ -18,7 +18,8 @@ namespace {
 std::vector<char> ReadAll(const char* path)
 {
     std::ifstream file(path, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return std::vector<char>(std::istreambuf_iterator<char>(file),
+                             std::istreambuf_iterator<char>());
 }
 
 }  // namespace
@@ -50,9 +51,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::filesystem::permissions(argv[3], std::filesystem::perms::owner_exec |
-                                              std::filesystem::perms::group_exec |
-                                              std::filesystem::perms::others_exec,
+    std::filesystem::permissions(argv[3],
+                                 std::filesystem::perms::owner_exec |
+                                     std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_exec,
                                  std::filesystem::perm_options::add);
     return 0;
 }

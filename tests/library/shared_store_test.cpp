@@ -53,9 +53,9 @@ pid_t Start(const User& user, const std::function<int()>& body)
     const pid_t pid = fork();
     if (pid == 0) {
         umask(077);
-        if (user.uid != 0 && (setgroups(0, nullptr) != 0 ||
-                              setresgid(user.gid, user.gid, user.gid) != 0 ||
-                              setresuid(user.uid, user.uid, user.uid) != 0))
+        if (user.uid != 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(user.gid, user.gid, user.gid) != 0 ||
+             setresuid(user.uid, user.uid, user.uid) != 0))
             _exit(100);
         const int status = body();
         std::fflush(stdout);
@@ -82,8 +82,8 @@ int Add(uint8_t minute)
     record.scalar1 = minute;
     const Pelta_Date date{2026, 1, 2, 9, minute};
     uint32_t id = 0;
-    return QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1",
-                                               "Monitor", "M1", 1, record, date, &id) == QVSuccess
+    return QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor",
+                                               "M1", 1, record, date, &id) == QVSuccess
                ? 0
                : 1;
 }
@@ -132,7 +132,8 @@ std::string Check()
     std::string result;
     sqlite3_open_v2(kFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_exec(
-        db, "SELECT count(*) || ' rows, ' || (SELECT * FROM pragma_integrity_check) FROM correlation;",
+        db,
+        "SELECT count(*) || ' rows, ' || (SELECT * FROM pragma_integrity_check) FROM correlation;",
         [](void* out, int, char** values, char**) {
             *static_cast<std::string*>(out) = values[0] != nullptr ? values[0] : "";
             return 0;

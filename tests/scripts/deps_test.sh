@@ -42,7 +42,8 @@ check() {
   while [ "$1" != "--" ]; do env+=("$1"); shift; done; shift
   args=("$@")
   : >"$work/calls"
-  output="$(env -i "${env[@]}" CALLS="$work/calls" "$BASH" "$repo/scripts/deps.sh" "${args[@]}" 2>&1)"
+  output="$(env -i "${env[@]}" CALLS="$work/calls" "$BASH" "$repo/scripts/deps.sh" \
+             "${args[@]}" 2>&1)"
   status=$?
   calls="$(cat "$work/calls")"
   local ok=1 line

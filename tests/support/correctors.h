@@ -15,6 +15,6 @@ inline std::unique_ptr<QVMatrixCorrector> MakeMatrixCorrector(int32_t sensor,
                                                               uint16_t rev, const Elements& m)
 {
     return std::make_unique<QVMatrixCorrector>(QVDeviceID(sensor), "sensor", QVDeviceID(1),
-                                               "reference", model, "monitor", rev, m[0], m[1],
-                                               m[2], m[3], m[4], m[5], m[6], m[7], m[8]);
+                                               "reference", model, "monitor", rev, m[0], m[1], m[2],
+                                               m[3], m[4], m[5], m[6], m[7], m[8]);
 }

@@ -25,8 +25,7 @@ struct ProcessOptions {
 
 // Starts the program argv[0] with the arguments argv; -1 when it cannot be
 // started.
-inline pid_t StartProcess(std::vector<std::string> argv,
-                          ProcessOptions options = ProcessOptions())
+inline pid_t StartProcess(std::vector<std::string> argv, ProcessOptions options = ProcessOptions())
 {
     std::vector<char*> args;
     for (std::string& arg : argv)
