@@ -12,6 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace vorq_qv {
 
 // The side file's contents. The magic and the size tell a queue of this
@@ -139,6 +143,12 @@ bool WriterQueue::Enter(Clock::time_point deadline)
     // transaction back.
     if (result == EOWNERDEAD) {
         pthread_mutex_consistent(&shared_->turn);
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer counts a timed lock as taken only when it returns
+        // 0; tell it that this one is held too.
+        __tsan_mutex_pre_lock(&shared_->turn, __tsan_mutex_try_lock);
+        __tsan_mutex_post_lock(&shared_->turn, __tsan_mutex_try_lock, 0);
+#endif
         return true;
     }
     return result == 0;
