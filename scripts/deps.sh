@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages and the commands that one script needs are
 # there:
-#   scripts/deps.sh example|test|bench|fuzz
+#   scripts/deps.sh example|test|bench|fuzz|format
 # Missing packages are installed with apt-get (as root, or through sudo).
 # Where that cannot happen (no apt-get, neither root nor sudo, or
 # QV_NO_INSTALL=1), it lists what is missing and exits with 1. Without dpkg
@@ -20,7 +20,9 @@ case "${1:-}" in
            commands=("${build_commands[@]}") ;;
   fuzz)    packages=("${build_packages[@]}" clang libclang-rt-14-dev)
            commands=("${build_commands[@]}" clang clang++) ;;
-  *) echo "usage: scripts/deps.sh example|test|bench|fuzz" >&2; exit 2 ;;
+  format)  packages=(clang-format git)
+           commands=(clang-format git) ;;
+  *) echo "usage: scripts/deps.sh example|test|bench|fuzz|format" >&2; exit 2 ;;
 esac
 
 have_dpkg=0
