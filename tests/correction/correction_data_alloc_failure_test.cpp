@@ -4,8 +4,6 @@
 // loads as it loads alone.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "alloc_failure.h"
+#include "temp_folder.h"
 #include "correction/correction_data.h"
 #include "enciphered_text.h"
 
@@ -57,7 +56,7 @@ class LoadUnderFailure : public testing::Test {
 protected:
     void SetUp() override
     {
-        second_ = testing::TempDir() + "qv_second_" + std::to_string(::getpid());
+        second_ = folder_.File("second");
         const auto bytes = EncipherCorrectionText(
             std::vector<unsigned char>(kSecondText.begin(), kSecondText.end()));
         ASSERT_FALSE(bytes.empty());
@@ -65,7 +64,6 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
     }
-    void TearDown() override { std::filesystem::remove(second_); }
 
     // A store of its own with nothing loaded, and the candidates it loads
     // from: the sample file first.
@@ -84,6 +82,7 @@ protected:
         return StateOf(*d);
     }
 
+    TempFolder folder_;
     std::string second_;
     std::unique_ptr<QVCorrectionData> store_;
     std::string candidates_[2];

@@ -3,8 +3,6 @@
 // text. The counting allocator of alloc_failure.h measures it.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "alloc_failure.h"
+#include "temp_folder.h"
 #include "case_name.h"
 #include "correction/correction_data.h"
 #include "enciphered_text.h"
@@ -114,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
 // text and the parse.
 TEST(PeakTest, LoadOfTheLargestFileStaysWithinTheBound)
 {
-    const std::string path = testing::TempDir() + "qv_peak_" + std::to_string(::getpid());
+    const TempFolder folder;
+    const std::string path = folder.File("largest");
     {
         const Bytes source = EncipherCorrectionText(Fill("", ","));
         ASSERT_EQ(source.size(), kMaxCorrectionDataSize);
@@ -125,7 +125,6 @@ TEST(PeakTest, LoadOfTheLargestFileStaysWithinTheBound)
     auto store = QVCorrectionData::MakeUnloaded();
     bool loaded = true;
     const Heap heap = HeapOf([&] { loaded = store->LoadFrom(path); });
-    std::filesystem::remove(path);
     EXPECT_FALSE(loaded);
     EXPECT_EQ(heap.kept, 0u);
     EXPECT_LE(heap.peak, Bound(kMaxCorrectionDataSize)) << heap.peak / 1024 << " KiB";

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include "temp_folder.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -29,18 +29,9 @@ Bytes ReadFile(const std::string& path)
 // A folder of its own under the test temporary folder, removed afterwards.
 class StoreFiles : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(testing::TempDir()) /
-               (std::string("qv_store_") + info->name() + "_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    std::string Path(const char* name) const { return folder_.File(name); }
 
-    std::string Path(const char* name) const { return (dir_ / name).string(); }
-
-    fs::path dir_;
+    TempFolder folder_;
 };
 
 TEST(StoreTest, TheBuiltInBlockIsTheEncipheredSample)
@@ -111,8 +102,8 @@ TEST_F(StoreFiles, ReadSourceFindsNothingToRead)
     EXPECT_TRUE(QVCorrectionData::ReadSource(Path("empty")).empty());
     EXPECT_TRUE(QVCorrectionData::ReadSource(Path("missing")).empty());
     // A directory opens as a stream on Linux; it is no source.
-    EXPECT_TRUE(QVCorrectionData::ReadSource(dir_.string()).empty());
-    EXPECT_TRUE(QVCorrectionData::ReadSource(dir_.string() + "/").empty());
+    EXPECT_TRUE(QVCorrectionData::ReadSource(folder_.Path()).empty());
+    EXPECT_TRUE(QVCorrectionData::ReadSource(folder_.Path() + "/").empty());
     // Opening a FIFO would wait for a writer: it is no source either.
     ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
     EXPECT_TRUE(QVCorrectionData::ReadSource(Path("fifo")).empty());
