@@ -116,7 +116,7 @@ bool QVCorrectionData::ParseText(std::vector<unsigned char> plaintext)
         // The text ends at the first NUL byte, or with the data. Each copy is
         // released once the next holds the text, so the parse reuses its pages.
         const char* bytes = reinterpret_cast<const char*>(plaintext.data());
-        std::string text(bytes, strnlen(bytes, plaintext.size()));
+        std::string text(bytes, plaintext.empty() ? 0 : strnlen(bytes, plaintext.size()));
         std::vector<unsigned char>().swap(plaintext);
         std::stringstream stream(text);
         std::string().swap(text);

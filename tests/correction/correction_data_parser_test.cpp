@@ -262,6 +262,9 @@ TEST(ParseTextTest, ReportsAFailedCheckAsFalse)
     std::string nul_in_header = kMeta + kHeader;
     nul_in_header[kMeta.size() + 3] = '\0';
     EXPECT_FALSE(d->ParseText(Bytes(nul_in_header + "\n")));
+    // No text at all, and a text that ends before it starts.
+    EXPECT_FALSE(d->ParseText({}));
+    EXPECT_FALSE(d->ParseText(Bytes(std::string(1, '\0') + kStart)));
 }
 
 }  // namespace
