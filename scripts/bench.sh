@@ -23,6 +23,7 @@ o2=build/bench-o2
 cmake --preset bench-o2 >/dev/null
 cmake --build --preset bench-o2 --target correction_data_bench
 echo "== correction_data_bench, -O2 against -O3 (medians of 5)"
+[ "${1:-}" = "--brief" ] && echo "(--brief: too few iterations for the ratios to mean anything)"
 for dir in "$build" "$o2"; do
   (cd "$dir/bench" && ./correction_data_bench "${args[@]}" --benchmark_repetitions=5 \
      --benchmark_filter='^BM_(Decipher|FirstLoad|FirstLoadFreshProcess/manual_time)$' \
