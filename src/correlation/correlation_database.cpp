@@ -71,8 +71,10 @@ void CorrelationDatabase::CreateTables()
         "emulationID INTEGER);",
         // The indexes of every selection other than by id. On the record
         // tables: the six identifiers, the four of the look-up by Pelta data
-        // first, then the date of the minute look-ups; the read-back of an
-        // add sorts the few ids of its key. On the pointer tables: their
+        // first, which give the rows of a key in id order, so that the
+        // read-back of an add reads one entry however many rows its key has;
+        // and the same followed by the date, for the range of the minute
+        // look-ups. On the pointer tables: their
         // identifiers, for the pointer row of an add or of a latest-id
         // look-up, and the columns of an enumeration, both giving their rows
         // in id order without a sort. Plain column indexes, which any SQLite 3
@@ -80,6 +82,8 @@ void CorrelationDatabase::CreateTables()
         // unchanged: one made earlier, by this library or another program,
         // gains them the first time it is opened for writing; a file that
         // can only be read is used as it is.
+        "CREATE INDEX IF NOT EXISTS correlation_by_key ON correlation (sensorID,sensorSerial,"
+        "monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial);",
         "CREATE INDEX IF NOT EXISTS correlation_by_key_date ON correlation (sensorID,"
         "sensorSerial,monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial,"
         "date);",
@@ -87,6 +91,8 @@ void CorrelationDatabase::CreateTables()
         "sensorSerial,monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial);",
         "CREATE INDEX IF NOT EXISTS correlation_latest_by_sensor ON correlation_latest "
         "(sensorID,sensorSerial);",
+        "CREATE INDEX IF NOT EXISTS emulation_by_key ON emulation (sensorID,sensorSerial,"
+        "monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial);",
         "CREATE INDEX IF NOT EXISTS emulation_by_key_date ON emulation (sensorID,sensorSerial,"
         "monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial,date);",
         "CREATE INDEX IF NOT EXISTS emulation_latest_by_key ON emulation_latest (sensorID,"

@@ -1,5 +1,7 @@
 // Look-ups of correlation and matrix ids by the minute of their date and of
 // correlation ids by their Pelta data text.
+#include <algorithm>
+
 #include "correlation/correlation_database.h"
 #include "correlation/pelta_codec.h"
 #include "foundation/from_string.h"
@@ -30,11 +32,22 @@ std::optional<SqliteResult> CorrelationDatabase::RowsInMinute(const char* head,
     // SQLite computes both bounds, carrying "+1 minutes" into the hour, day,
     // month and year; the stored texts have fixed-width fields, so text order
     // is time order. A date datetime() refuses gives NULL bounds: no match.
+    // The rows come from the index of the key and the date, in date order;
+    // sorted here into ascending id, the order of the matches. (Asked of
+    // SQLite, the order would make it walk every row of the key by id.)
     const std::string minute = FormatDate(*date);
-    return Query(SqlStatement(std::string(head) + " WHERE date >= datetime('%q') AND "
-                                                  "date < datetime('%q','+1 minutes') AND ",
-                              minute, minute) +
-                 key.Condition() + SqlStatement(" ORDER BY id;"));
+    auto result = Query(SqlStatement(std::string(head) + " WHERE date >= datetime('%q') AND "
+                                                         "date < datetime('%q','+1 minutes') AND ",
+                                     minute, minute) +
+                        key.Condition() + SqlStatement(";"));
+    if (result) {
+        const auto idOf = [](const std::vector<std::string>& row) {
+            return FromString<uint32_t>(row[0]);
+        };
+        std::sort(result->rows.begin(), result->rows.end(),
+                  [&](const auto& a, const auto& b) { return idOf(a) < idOf(b); });
+    }
+    return result;
 }
 
 std::vector<uint32_t> CorrelationDatabase::FindCorrelationIDsInMinute(const CorrelationKey& key,

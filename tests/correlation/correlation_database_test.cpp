@@ -41,11 +41,15 @@ const char* const kTables[] = {
     "INTEGER,referenceSensorSerial,monitorProduct,rev,emulationID INTEGER);",
 };
 const char* const kIndexes[] = {
+    "CREATE INDEX correlation_by_key ON correlation (sensorID,sensorSerial,monitorProduct,"
+    "monitorSerial,referenceSensorID,referenceSensorSerial);",
     "CREATE INDEX correlation_by_key_date ON correlation (sensorID,sensorSerial,monitorProduct,"
     "monitorSerial,referenceSensorID,referenceSensorSerial,date);",
     "CREATE INDEX correlation_latest_by_key ON correlation_latest (sensorID,sensorSerial,"
     "monitorProduct,monitorSerial,referenceSensorID,referenceSensorSerial);",
     "CREATE INDEX correlation_latest_by_sensor ON correlation_latest (sensorID,sensorSerial);",
+    "CREATE INDEX emulation_by_key ON emulation (sensorID,sensorSerial,monitorProduct,"
+    "monitorSerial,referenceSensorID,referenceSensorSerial);",
     "CREATE INDEX emulation_by_key_date ON emulation (sensorID,sensorSerial,monitorProduct,"
     "monitorSerial,referenceSensorID,referenceSensorSerial,date);",
     "CREATE INDEX emulation_latest_by_key ON emulation_latest (sensorID,monitorProduct,rev,"

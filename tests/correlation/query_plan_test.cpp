@@ -34,6 +34,17 @@ std::vector<std::string> FullScans(SqliteDatabase& database, const std::string& 
     return scans;
 }
 
+// The lines of the query plan of sql on database that sort its rows: a sort
+// reads every row that the search finds before the first comes out.
+std::vector<std::string> Sorts(SqliteDatabase& database, const std::string& sql)
+{
+    std::vector<std::string> sorts;
+    for (const auto& row : database.Exec("EXPLAIN QUERY PLAN " + sql).rows)
+        if (row.back().find("TEMP B-TREE") != std::string::npos)
+            sorts.push_back(row.back());
+    return sorts;
+}
+
 // Each operation of the store run once on typical values, adds twice so that
 // both the insert and the update of a pointer row run, with every statement
 // recorded, the creation of the tables included.
@@ -112,6 +123,21 @@ TEST_F(QueryPlanTest, NoStatementReadsAWholeTable)
     EXPECT_GE(distinct.size(), 30u);
     for (const std::string& sql : distinct)
         EXPECT_EQ(FullScans(look, sql), std::vector<std::string>()) << sql;
+}
+
+// A key gains a record per measurement for years: the read-back of an add
+// and the minute look-ups read the entries they need, not every row of their
+// key. Only the look-up by Pelta data, which no index of the data text
+// serves, reads the rows of its sensor and monitor.
+TEST_F(QueryPlanTest, NoStatementSortsTheRowsOfItsKey)
+{
+    SqliteDatabase look;
+    ASSERT_EQ(look.Open(folder.File("qvcorrelation_data")), QVSuccess);
+    for (const std::string& sql : distinct) {
+        if (sql.find(" AND data = ") != std::string::npos)
+            continue;
+        EXPECT_EQ(Sorts(look, sql), std::vector<std::string>()) << sql;
+    }
 }
 
 TEST_F(QueryPlanTest, WithoutTheIndexesTheLookUpsReadWholeTables)
