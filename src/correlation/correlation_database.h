@@ -236,7 +236,10 @@ private:
     // Runs body, which returns the operation's outcome. A vorq_qv::exception
     // from it gives false, its message written to standard output with
     // printf("%s"), no newline, when onFailure is PrintMessage. Running out of
-    // memory gives false with nothing printed: there is no message for it.
+    // memory is no failed statement: std::bad_alloc passes on, so that a
+    // look-up inside an operation cannot read as "no such row" (a date test
+    // would then let an old record in), and the export frame gives the
+    // failure code.
     template <class Body>
     bool Guarded(OnFailure onFailure, Body&& body)
     {
@@ -245,8 +248,6 @@ private:
         } catch (const vorq_qv::exception& failure) {
             if (onFailure == OnFailure::PrintMessage)
                 std::printf("%s", failure.message.c_str());
-            return false;
-        } catch (const std::bad_alloc&) {
             return false;
         }
     }

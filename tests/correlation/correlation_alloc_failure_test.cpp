@@ -84,7 +84,7 @@ protected:
         uint32_t id = kUntouched;
         QVError code = QVSuccess;
         qvtest::ForEachAllocationFailure(
-            [&] { code = add(&id); },
+            [&] { code = add(&id, kDate); },
             [&](size_t n, bool injected) {
                 SCOPED_TRACE("allocation " + std::to_string(n));
                 const auto rows = Column(std::string("SELECT id FROM ") + t.rows + ";");
@@ -160,23 +160,23 @@ QVOrvixCorrelationData OrvixRecord()
 
 constexpr double kMatrix[9] = {1.5, 0, 0, 0, 1, 0, 0.25, 0, 1};
 
-QVError AddPelta(uint32_t* id)
+QVError AddPelta(uint32_t* id, const Pelta_Date& date = kDate)
 {
     return QVAddPeltaCorrelationDataWithDateEx(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor",
-                                               "M1", 1, PeltaRecord(), kDate, id);
+                                               "M1", 1, PeltaRecord(), date, id);
 }
 
-QVError AddOrvix(uint32_t* id)
+QVError AddOrvix(uint32_t* id, const Pelta_Date& date = kDate)
 {
     const QVOrvixCorrelationData data = OrvixRecord();
     return QVAddOrvixCorrelationData(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1,
-                                     &data, &kDate, id);
+                                     &data, &date, id);
 }
 
-QVError AddMatrix(uint32_t* id)
+QVError AddMatrix(uint32_t* id, const Pelta_Date& date = kDate)
 {
     return QVAddCorrelationMatrix(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", 1, 2,
-                                  9, kMatrix, &kDate, id);
+                                  9, kMatrix, &date, id);
 }
 
 TEST_F(ExportsUnderFailure, PeltaAdd) { AddUnderFailure(kCorrelation, AddPelta); }
@@ -190,6 +190,48 @@ TEST_F(ExportsUnderFailure, PeltaAddWhenMemoryStaysShort)
 TEST_F(ExportsUnderFailure, OrvixAdd) { AddUnderFailure(kCorrelation, AddOrvix); }
 
 TEST_F(ExportsUnderFailure, MatrixAdd) { AddUnderFailure(kEmulation, AddMatrix); }
+
+// An add dated before the latest record is refused whichever allocation
+// fails: a look-up that runs out of memory is no missing latest record.
+TEST_F(ExportsUnderFailure, OldAddsStayRefused)
+{
+    constexpr Pelta_Date kLater{2026, 3, 7, 9, 6};
+    const struct {
+        const Tables& tables;
+        QVError (*add)(uint32_t*, const Pelta_Date&);
+    } families[] = {{kCorrelation, AddPelta}, {kCorrelation, AddOrvix}, {kEmulation, AddMatrix}};
+    for (const auto& family : families) {
+        uint32_t latest = 0;
+        ASSERT_EQ(family.add(&latest, kLater), QVSuccess);
+        const auto rows = Column(std::string("SELECT id FROM ") + family.tables.rows + ";");
+        uint32_t id = kUntouched;
+        QVError code = QVSuccess;
+        qvtest::ForEachAllocationFailure(
+            [&] { code = family.add(&id, kDate); },
+            [&](size_t n, bool) {
+                SCOPED_TRACE("allocation " + std::to_string(n));
+                EXPECT_EQ(code, QVErrorFailed);
+                EXPECT_EQ(id, kUntouched);
+                EXPECT_EQ(Column(std::string("SELECT id FROM ") + family.tables.rows + ";"), rows);
+            });
+        Clear();
+    }
+}
+
+// The ids of a minute: a run that succeeds finds both records.
+TEST_F(ExportsUnderFailure, MinuteLookUp)
+{
+    uint32_t id = 0;
+    ASSERT_EQ(AddPelta(&id), QVSuccess);
+    ASSERT_EQ(AddMatrix(&id), QVSuccess);
+    struct IDs {
+        uint32_t correlationID, emulationID;
+    };
+    ReadUnderFailure<IDs>([](IDs* ids) {
+        return QVGetCorrelationID(QVDeviceID(5), "S1", QVDeviceID(1), "R1", "Monitor", "M1", &kDate,
+                                  &ids->correlationID, &ids->emulationID);
+    });
+}
 
 TEST_F(ExportsUnderFailure, PeltaRead)
 {
