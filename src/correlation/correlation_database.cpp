@@ -37,15 +37,29 @@ CorrelationDatabase& CorrelationDatabase::Instance()
     return database;
 }
 
-CorrelationDatabase::CorrelationDatabase() : CorrelationDatabase(ChoosePath()) {}
+// The per-machine store's folder is writable by every local user, so a
+// symbolic link placed there could send the library's writes to a file of
+// that user's choosing: there the database opens only as a file of its own.
+// The file beside the host executable is the host's, and may be a link.
+CorrelationDatabase::CorrelationDatabase()
+    : CorrelationDatabase(ChoosePath(), SqliteDatabase::kBusyTimeoutMs, Links::NotFollowedInStore)
+{
+}
 
 CorrelationDatabase::CorrelationDatabase(const std::string& path, int busyTimeoutMs)
+    : CorrelationDatabase(path, busyTimeoutMs, Links::Followed)
+{
+}
+
+CorrelationDatabase::CorrelationDatabase(const std::string& path, int busyTimeoutMs, Links links)
     : database_(std::make_unique<SqliteDatabase>())
 {
+    const bool followLinks =
+        links == Links::Followed || path == GetProcessImageDirectory() + kFileName;
     // A failed open is not reported here: every statement then fails. A
     // file made here is one that every local user can write.
     platform::CreateSharedFile(path);
-    database_->Open(path, busyTimeoutMs);
+    database_->Open(path, busyTimeoutMs, followLinks);
     CreateTables();
 }
 

@@ -220,7 +220,12 @@ public:
     bool GetLatestCorrelationMatrixID(const CorrelationMatrixKey& key, uint32_t* emulationID);
 
 private:
+    // Whether the open follows a symbolic link at the path: always, or only
+    // when the path is not in the per-machine store.
+    enum class Links { Followed, NotFollowedInStore };
+
     CorrelationDatabase();
+    CorrelationDatabase(const std::string& path, int busyTimeoutMs, Links links);
 
     // Runs the five CREATE TABLE statements, then the CREATE INDEX
     // statements of the store's look-ups, in order and in one transaction,

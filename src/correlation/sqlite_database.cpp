@@ -18,7 +18,7 @@ SqliteDatabase::~SqliteDatabase()
         sqlite3_close(handle_);
 }
 
-QVError SqliteDatabase::Open(const std::string& path, int busyTimeoutMs)
+QVError SqliteDatabase::Open(const std::string& path, int busyTimeoutMs, bool followLinks)
 {
     writers_.reset();
     writersAsked_ = false;
@@ -36,12 +36,22 @@ QVError SqliteDatabase::Open(const std::string& path, int busyTimeoutMs)
         handle_ = nullptr;
         return false;
     };
-    bool ok = opened(sqlite3_open(path.c_str(), &handle_));
+    // Without following links the attempts open through sqlite3_open_v2,
+    // which alone takes SQLITE_OPEN_NOFOLLOW; the UTF-16 attempt names the
+    // same bytes as the UTF-8 one on this system, and is left out.
+    const auto open = [&](const char* name) {
+        return followLinks ? sqlite3_open(name, &handle_)
+                           : sqlite3_open_v2(
+                                 name, &handle_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                                 nullptr);
+    };
+    bool ok = opened(open(path.c_str()));
     if (!ok) {
         const std::string utf8 = AnsiToUtf8(path);
-        ok = !utf8.empty() && opened(sqlite3_open(utf8.c_str(), &handle_));
+        ok = !utf8.empty() && opened(open(utf8.c_str()));
     }
-    if (!ok) {
+    if (!ok && followLinks) {
         const auto wide = platform::NarrowToUtf16(path);
         ok = wide && !wide->empty() && opened(sqlite3_open16(wide->c_str(), &handle_));
     }

@@ -66,9 +66,11 @@ public:
     // Opens path read-write, creating the file when missing, in up to three
     // attempts: the path's bytes, the path converted to UTF-8 by AnsiToUtf8,
     // the path in UTF-16. An open connection waits up to busyTimeoutMs for a
-    // lock that another connection holds. Returns QVSuccess, or QVErrorFailed
-    // with the handle null.
-    QVError Open(const std::string& path, int busyTimeoutMs = kBusyTimeoutMs);
+    // lock that another connection holds. Without followLinks, a path that
+    // names a symbolic link does not open. Returns QVSuccess, or
+    // QVErrorFailed with the handle null.
+    QVError Open(const std::string& path, int busyTimeoutMs = kBusyTimeoutMs,
+                 bool followLinks = true);
 
     // Runs the SQL text (one or more statements) and collects every row.
     // Throws vorq_qv::exception with "data base is not opened." when no

@@ -118,6 +118,23 @@ TEST(Location, SharedFolderIsMadeAndReusedByTheNextProcess)
     EXPECT_EQ(RunAgain("Location.SecondProcess", "QV_EXPECTED_ID=" + std::to_string(id)), 0);
 }
 
+// Every local user may write the shared folder: a symbolic link placed
+// there as the database does not open, and the library makes no file where
+// it points.
+TEST(Location, LinkInTheSharedFolderIsNotFollowed)
+{
+    RemoveSharedFolder();
+    fs::create_directories(kShared + "/db");
+    const std::string target = GetProcessImageDirectory() + "/elsewhere";
+    fs::create_symlink(target, kSharedFile);
+    uint32_t latest = 77;
+    EXPECT_EQ(Latest(&latest), QVErrorFailed);
+    EXPECT_EQ(latest, 77u);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_symlink(kSharedFile));
+    RemoveSharedFolder();
+}
+
 // Run only by the test above, in a process of its own.
 TEST(Location, SecondProcess)
 {
