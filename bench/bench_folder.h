@@ -4,6 +4,8 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -15,8 +17,10 @@ public:
     BenchFolder()
     {
         std::string name = (std::filesystem::temp_directory_path() / "qvbench.XXXXXX").string();
-        if (mkdtemp(name.data()) != nullptr)
-            path_ = name;
+        // Without a folder every file would land in the root folder.
+        if (mkdtemp(name.data()) == nullptr)
+            std::abort();
+        path_ = name;
     }
     BenchFolder(const BenchFolder&) = delete;
     BenchFolder& operator=(const BenchFolder&) = delete;

@@ -2,6 +2,9 @@
 //   add_worker DATABASE WORKER COUNT BUSY_TIMEOUT_MS
 // Add i goes to identifier set i % 3 with the data text "WORKER-i". Prints one
 // line per add: "ok SET ID" or "fail MESSAGE".
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +13,8 @@
 
 int main(int argc, char** argv)
 {
+    // A worker dies with the test that started it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (argc != 5)
         return 2;
     CorrelationDatabase database(argv[1], std::atoi(argv[4]));

@@ -54,8 +54,9 @@ TEST(Concurrency, ProcessesSharingTheDatabaseTakeTurns)
     ProcessOptions shellOptions;
     shellOptions.standardInput = folder.File("shell.sql");
     shellOptions.standardOutput = folder.File("shell.out");
+    // Every process started is waited for, also when another did not start.
     const pid_t shell = StartProcess({SQLITE3_SHELL, path}, shellOptions);
-    ASSERT_NE(shell, -1);
+    EXPECT_NE(shell, -1);
     std::vector<pid_t> workers;
     for (int w = 0; w < kWorkers; ++w) {
         const std::string worker = std::to_string(w);
@@ -64,11 +65,12 @@ TEST(Concurrency, ProcessesSharingTheDatabaseTakeTurns)
         workers.push_back(StartProcess(
             {ADD_WORKER_PATH, path, worker, std::to_string(kAdds), std::to_string(kPatientMs)},
             options));
-        ASSERT_NE(workers.back(), -1);
+        EXPECT_NE(workers.back(), -1);
     }
     workers.push_back(shell);
     for (pid_t pid : workers)
         EXPECT_EQ(WaitForExit(pid), 0);
+    ASSERT_FALSE(HasFailure());
 
     // Every add succeeded, with an id of its own, and names its own row.
     std::set<uint32_t> ids;

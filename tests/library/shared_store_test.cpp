@@ -4,6 +4,8 @@
 // library to the store in QV_COMMON_DATA_DIR.
 #include <gtest/gtest.h>
 
+#include "process.h"
+
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
@@ -50,6 +52,7 @@ bool FindUser(const char* name, User& user)
 pid_t Start(const User& user, const std::function<int()>& body)
 {
     std::fflush(stdout);
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
         umask(077);
@@ -57,6 +60,7 @@ pid_t Start(const User& user, const std::function<int()>& body)
             (setgroups(0, nullptr) != 0 || setresgid(user.gid, user.gid, user.gid) != 0 ||
              setresuid(user.uid, user.uid, user.uid) != 0))
             _exit(100);
+        DieWithParent(parent);
         const int status = body();
         std::fflush(stdout);
         _exit(status);

@@ -2,11 +2,14 @@
 // function run in a forked child, and the wait for either.
 #pragma once
 
+#include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -55,14 +58,28 @@ inline pid_t StartProcess(std::vector<std::string> argv, ProcessOptions options 
     return failed == 0 ? pid : -1;
 }
 
+// Called first in a child: the child is killed when the test process that
+// started it (parent) dies, so that no child outlives a failed test and
+// keeps CTest waiting on its output. Call it again after a change of user,
+// which clears the setting.
+inline void DieWithParent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(1);
+}
+
 // Runs body in a forked child, which exits with what body returns at once,
 // without the parent's exit handlers; -1 when the fork fails.
 template <class Body>
 pid_t StartChild(Body body)
 {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid == 0)
+    if (pid == 0) {
+        DieWithParent(parent);
         _exit(body());
+    }
     return pid;
 }
 
@@ -71,7 +88,13 @@ pid_t StartChild(Body body)
 inline int WaitForExit(pid_t pid)
 {
     int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid)
+    if (pid <= 0)
+        return -1;
+    pid_t waited;
+    do
+        waited = waitpid(pid, &status, 0);
+    while (waited == -1 && errno == EINTR);
+    if (waited != pid)
         return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -10,16 +10,17 @@ public:
     TempFolder()
     {
         std::string name = (std::filesystem::temp_directory_path() / "qvtest.XXXXXX").string();
-        if (mkdtemp(name.data()) != nullptr)
-            path_ = name;
+        // Without a folder every file would land in the root folder.
+        if (mkdtemp(name.data()) == nullptr)
+            std::abort();
+        path_ = name;
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
     ~TempFolder()
     {
         std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(path_, ignored);
     }
 
     const std::string& Path() const { return path_; }
