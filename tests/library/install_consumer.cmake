@@ -6,6 +6,7 @@ cmake_policy(VERSION 3.25)
 #   PREFIX, LIBDIR, INCLUDEDIR, DOCDIR  the build's install settings
 #   DATA_DIR                            its QV_COMMON_DATA_DIR
 #   SYSTEM_LIBDIRS                      the folders the linker searches itself
+#   C_COMPILER                          the build's C compiler
 file(REMOVE_RECURSE "${WORK_DIR}")
 set(stage "${WORK_DIR}/stage")
 set(staged "${stage}${PREFIX}")
@@ -107,6 +108,6 @@ if(NOT static_libs MATCHES "-lqvcorrector -ltinvex.*-lsqlite3")
 endif()
 pkg_config(flags --cflags --libs "--define-variable=prefix=${staged}")
 separate_arguments(flags UNIX_COMMAND "${flags}")
-run(cc -std=c11 ${FLAGS} "${CONSUMER_DIR}/consumer.c" ${flags} "-Wl,-rpath,${stage}${LIBDIR}"
+run("${C_COMPILER}" -std=c11 ${FLAGS} "${CONSUMER_DIR}/consumer.c" ${flags} "-Wl,-rpath,${stage}${LIBDIR}"
     -o "${WORK_DIR}/consumer-pc")
 run("${WORK_DIR}/consumer-pc")
