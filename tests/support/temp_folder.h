@@ -2,24 +2,11 @@
 // writers' semaphores keyed by its files included.
 #pragma once
 
-#include <sys/ipc.h>
-#include <sys/sem.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "correlation/writer_queue.h"
-
-// Removes the writers' semaphore keyed by the file at path, if there is one.
-// The library never removes one, since other processes may be using it.
-inline void RemoveWriterQueue(const std::string& path)
-{
-    const key_t key = ftok(path.c_str(), vorq_qv::WriterQueue::kKeyProject);
-    const int set = key == -1 ? -1 : semget(key, 1, 0);
-    if (set >= 0)
-        semctl(set, 0, IPC_RMID);
-}
+#include "writer_queues.h"
 
 class TempFolder {
 public:
@@ -36,9 +23,7 @@ public:
         std::error_code ignored;
         if (path_.empty())
             return;
-        for (std::filesystem::recursive_directory_iterator file(path_, ignored), end;
-             file != end; file.increment(ignored))
-            RemoveWriterQueue(file->path().string());
+        RemoveWriterQueuesUnder(path_);
         std::filesystem::remove_all(path_, ignored);
     }
 
