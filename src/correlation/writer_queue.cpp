@@ -19,7 +19,8 @@ namespace vorq_qv {
 // a killed holder's turn back when the holder exits.
 //
 // No state of the queue lives in memory that another process can write: a
-// user allowed to alter the semaphore can at worst set its value, so that
+// user allowed to alter the semaphore, or one who made a set of that key
+// first, can at worst set its value, so that
 // waits run out and writers fall back on SQLite's lock, or let two writers
 // hold a turn at once, which SQLite's lock still orders. Two database files
 // whose keys collide share one queue, which only makes them take turns
@@ -127,6 +128,8 @@ void WriterQueue::Leave()
             return;
         held.erase(turn);
     }
+    // The kernel completes the oldest waiter's take within this give, so a
+    // take that this process asks for next queues behind the waiters.
     sembuf give{0, 1, SEM_UNDO};
     semop(set_, &give, 1);
 }
