@@ -33,8 +33,7 @@ public:
         // using it.
         for (std::filesystem::directory_iterator file(path_, ignored), end; file != end;
              file.increment(ignored)) {
-            const key_t key =
-                ftok(file->path().c_str(), vorq_qv::WriterQueue::kKeyProject);
+            const key_t key = ftok(file->path().c_str(), vorq_qv::WriterQueue::kKeyProject);
             const int set = key == -1 ? -1 : semget(key, 1, 0);
             if (set >= 0)
                 semctl(set, 0, IPC_RMID);

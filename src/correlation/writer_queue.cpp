@@ -93,9 +93,9 @@ bool WriterQueue::Enter(Clock::time_point deadline)
         return false;
     sembuf take{0, -1, SEM_UNDO};
     for (;;) {
-        const auto left = std::max(
-            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()),
-            std::chrono::nanoseconds(0));
+        const auto left =
+            std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()),
+                     std::chrono::nanoseconds(0));
         timespec timeout{};
         timeout.tv_sec = static_cast<time_t>(left.count() / 1000000000);
         timeout.tv_nsec = static_cast<long>(left.count() % 1000000000);
