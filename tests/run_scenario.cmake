@@ -13,6 +13,7 @@ endforeach()
 execute_process(COMMAND "${DIR}/${program_name}" ${ARGS}
   WORKING_DIRECTORY "${DIR}"
   RESULT_VARIABLE result)
+execute_process(COMMAND "${REMOVE_WRITER_QUEUES}" "${DIR}")
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${program_name} exited with ${result}")
 endif()

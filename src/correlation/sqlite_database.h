@@ -80,8 +80,8 @@ public:
 
     sqlite3* Handle() const { return handle_; }
     int BusyTimeoutMs() const { return busyTimeoutMs_; }
-    // The queue of the file's writers, mapped at the first call, once the
-    // database file has its permissions. Null while no database is open, or
+    // The queue of the file's writers, found or made at the first call, once
+    // the database file has its permissions. Null while no database is open, or
     // when the file was opened read-only or has no name (a temporary one).
     vorq_qv::WriterQueue* Writers();
 

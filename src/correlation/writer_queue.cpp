@@ -2,158 +2,152 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/mman.h>
+#include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#if defined(__SANITIZE_THREAD__)
-#include <sanitizer/tsan_interface.h>
-#endif
 
 namespace vorq_qv {
 
-// The side file's contents. The magic and the size tell a queue of this
-// layout from any other file of that name.
-struct WriterQueue::Shared {
-    uint32_t magic;
-    uint32_t size;
-    pthread_mutex_t turn;
-};
-
+// The semaphore set holds one semaphore: 1 while the turn is free, 0 while a
+// writer has it. Every operation on it carries SEM_UNDO, so the kernel gives
+// a killed holder's turn back when the holder exits.
+//
+// No state of the queue lives in memory that another process can write: a
+// user allowed to alter the semaphore, or one who made a set of that key
+// first, can at worst set its value, so that
+// waits run out and writers fall back on SQLite's lock, or let two writers
+// hold a turn at once, which SQLite's lock still orders. Two database files
+// whose keys collide share one queue, which only makes them take turns
+// together. Processes in different IPC namespaces do not share the queue and
+// meet at SQLite's lock alone.
 namespace {
 
-constexpr uint32_t kMagic = 0x71767772;
-constexpr const char* kSuffix = "-writers";
+// The turns held in this process: which queue holds the turn keyed by key,
+// taken by which thread.
+struct HeldTurn {
+    key_t key;
+    std::thread::id thread;
+    const WriterQueue* queue;
+};
 
-// Opens the side file read-write, never through a symbolic link; -1 on
-// failure.
-int OpenSideFile(const std::string& path)
+std::mutex heldMutex;
+std::vector<HeldTurn> held;
+
+// Whether this thread holds the turn keyed by key, through any queue.
+bool HeldByThisThread(key_t key)
 {
-    return open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    const std::lock_guard<std::mutex> lock(heldMutex);
+    const auto self = std::this_thread::get_id();
+    return std::any_of(held.begin(), held.end(), [&](const HeldTurn& turn) {
+        return turn.key == key && turn.thread == self;
+    });
 }
 
-// The turn's mutex, initialized in place: shared between processes, robust
-// (a holder's death hands it on marked), with priority inheritance (the
-// kernel passes it to the longest waiter, so the releaser cannot take it
-// back first) and error-checking (a thread that holds it gets EDEADLK).
-// Returns false when an attribute or the initialization fails.
-bool InitTurn(pthread_mutex_t* turn)
+// A set whose maker died between making it and freeing the turn would stay
+// taken for good: no operation has ever completed on it (sem_otime 0), its
+// value is 0, and it was made more than a second ago. Such a set is freed.
+void RepairIfNeverFreed(int set)
 {
-    pthread_mutexattr_t attributes;
-    if (pthread_mutexattr_init(&attributes) != 0)
-        return false;
-    const bool made = pthread_mutexattr_setpshared(&attributes, PTHREAD_PROCESS_SHARED) == 0 &&
-                      pthread_mutexattr_setrobust(&attributes, PTHREAD_MUTEX_ROBUST) == 0 &&
-                      pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT) == 0 &&
-                      pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_ERRORCHECK) == 0 &&
-                      pthread_mutex_init(turn, &attributes) == 0;
-    pthread_mutexattr_destroy(&attributes);
-    return made;
-}
-
-// Makes the side file at path: a temporary file beside it receives the
-// initialized queue and the permission bits mode, then is linked into place,
-// so no process ever maps a half-made queue. When another process links its
-// file first, that one stays. Failures are not reported: opening the side
-// file then fails.
-void MakeSideFile(const std::string& path, mode_t mode)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
+    semid_ds status{};
+    if (semctl(set, 0, IPC_STAT, &status) != 0 || status.sem_otime != 0 ||
+        semctl(set, 0, GETVAL) != 0 || std::time(nullptr) - status.sem_ctime < 2)
         return;
-    bool made = fchmod(fd, mode) == 0 && ftruncate(fd, sizeof(WriterQueue::Shared)) == 0;
-    if (made) {
-        void* mapped =
-            mmap(nullptr, sizeof(WriterQueue::Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        made = mapped != MAP_FAILED;
-        if (made) {
-            auto* shared = static_cast<WriterQueue::Shared*>(mapped);
-            made = InitTurn(&shared->turn);
-            shared->magic = kMagic;
-            shared->size = sizeof(WriterQueue::Shared);
-            munmap(mapped, sizeof(WriterQueue::Shared));
+    semctl(set, 0, SETVAL, 1);
+}
+
+// The semaphore set keyed by key: made with mode and initialized free when
+// missing, else the one there. A set just made by another process whose
+// initialization is still to come only makes waiters wait. Returns -1 when
+// it can be neither made nor found.
+int FindOrMakeSet(key_t key, mode_t mode)
+{
+    for (;;) {
+        const int made = semget(key, 1, IPC_CREAT | IPC_EXCL | static_cast<int>(mode));
+        if (made >= 0) {
+            if (semctl(made, 0, SETVAL, 1) != 0)
+                return -1;
+            return made;
         }
+        if (errno != EEXIST)
+            return -1;
+        const int found = semget(key, 1, 0);
+        if (found >= 0) {
+            RepairIfNeverFreed(found);
+            return found;
+        }
+        // Removed between the two calls: make it again.
+        if (errno != ENOENT)
+            return -1;
     }
-    if (made)
-        link(temporary.c_str(), path.c_str());
-    unlink(temporary.c_str());
-    close(fd);
 }
 
 }  // namespace
 
 WriterQueue::WriterQueue(const std::string& databasePath)
 {
-    if (databasePath.empty())
+    struct stat database;
+    if (databasePath.empty() || stat(databasePath.c_str(), &database) != 0)
         return;
-    const std::string path = databasePath + kSuffix;
-    int fd = OpenSideFile(path);
-    if (fd < 0 && errno == ENOENT) {
-        struct stat database;
-        if (stat(databasePath.c_str(), &database) == 0)
-            MakeSideFile(path, database.st_mode & 0666);
-        fd = OpenSideFile(path);
-    }
-    if (fd < 0)
+    const key_t key = ftok(databasePath.c_str(), kKeyProject);
+    if (key == -1)
         return;
-    // A file shorter than the queue would fault when its pages are touched.
-    struct stat status;
-    void* mapped = MAP_FAILED;
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_size >= static_cast<off_t>(sizeof(Shared)))
-        mapped = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    if (mapped == MAP_FAILED)
-        return;
-    auto* shared = static_cast<Shared*>(mapped);
-    if (shared->magic != kMagic || shared->size != sizeof(Shared)) {
-        munmap(mapped, sizeof(Shared));
-        return;
-    }
-    shared_ = shared;
+    set_ = FindOrMakeSet(key, database.st_mode & 0666);
+    key_ = key;
 }
 
-WriterQueue::~WriterQueue()
-{
-    if (shared_ != nullptr)
-        munmap(shared_, sizeof(Shared));
-}
+WriterQueue::~WriterQueue() { Leave(); }
 
 bool WriterQueue::Enter(Clock::time_point deadline)
 {
-    if (shared_ == nullptr)
+    if (set_ < 0 || HeldByThisThread(key_))
         return false;
-    // The mutex takes its deadline on the realtime clock, which every kernel
-    // supports for this kind of mutex.
-    const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now());
-    timespec until{};
-    clock_gettime(CLOCK_REALTIME, &until);
-    const long long nanoseconds = until.tv_nsec + std::max<long long>(left.count(), 0);
-    until.tv_sec += static_cast<time_t>(nanoseconds / 1000000000);
-    until.tv_nsec = static_cast<long>(nanoseconds % 1000000000);
-    const int result = pthread_mutex_timedlock(&shared_->turn, &until);
-    // A holder that died mid-add left nothing behind: SQLite rolls its
-    // transaction back.
-    if (result == EOWNERDEAD) {
-        pthread_mutex_consistent(&shared_->turn);
-#if defined(__SANITIZE_THREAD__)
-        // ThreadSanitizer counts a timed lock as taken only when it returns
-        // 0; tell it that this one is held too.
-        __tsan_mutex_pre_lock(&shared_->turn, __tsan_mutex_try_lock);
-        __tsan_mutex_post_lock(&shared_->turn, __tsan_mutex_try_lock, 0);
-#endif
-        return true;
+    sembuf take{0, -1, SEM_UNDO};
+    for (;;) {
+        const auto left =
+            std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - Clock::now()),
+                     std::chrono::nanoseconds(0));
+        timespec timeout{};
+        timeout.tv_sec = static_cast<time_t>(left.count() / 1000000000);
+        timeout.tv_nsec = static_cast<long>(left.count() % 1000000000);
+        if (semtimedop(set_, &take, 1, &timeout) == 0)
+            break;
+        // EAGAIN: the deadline passed; EIDRM: the set was removed.
+        if (errno != EINTR)
+            return false;
     }
-    return result == 0;
+    sembuf give{0, 1, SEM_UNDO};
+    try {
+        const std::lock_guard<std::mutex> lock(heldMutex);
+        held.push_back({key_, std::this_thread::get_id(), this});
+    } catch (const std::bad_alloc&) {
+        // Unrecorded, the turn could be neither refused to this thread again
+        // nor ended by Leave: give it back.
+        semop(set_, &give, 1);
+        return false;
+    }
+    return true;
 }
 
-void WriterQueue::Leave() { pthread_mutex_unlock(&shared_->turn); }
+void WriterQueue::Leave()
+{
+    {
+        const std::lock_guard<std::mutex> lock(heldMutex);
+        const auto turn = std::find_if(held.begin(), held.end(),
+                                       [&](const HeldTurn& each) { return each.queue == this; });
+        if (turn == held.end())
+            return;
+        held.erase(turn);
+    }
+    // The kernel completes the oldest waiter's take within this give, so a
+    // take that this process asks for next queues behind the waiters.
+    sembuf give{0, 1, SEM_UNDO};
+    semop(set_, &give, 1);
+}
 
 }  // namespace vorq_qv

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "process.h"
+#include "writer_queues.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +28,7 @@ std::string Beside() { return GetProcessImageDirectory() + "/qvcorrelation_data"
 // The shared folder removed, so that the scenario sees whether it is made.
 void RemoveSharedFolder()
 {
+    RemoveWriterQueuesUnder(kShared);
     fs::remove_all(kShared);
     ASSERT_FALSE(fs::exists(kShared));
 }
@@ -188,6 +190,7 @@ TEST(Location, FileThatCannotBeOpenedFailsEveryExportWithoutRetry)
     };
     everyExportFails();
     // The file could be made now, but the choice was made once.
+    RemoveWriterQueue(kSharedFile);
     fs::remove(kSharedFile);
     everyExportFails();
     EXPECT_FALSE(fs::exists(kSharedFile));

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "process.h"
 #include "temp_folder.h"
 
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/sem.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "correlation/sqlite_database.h"
 #include "correlation/writer_queue.h"
@@ -32,8 +36,10 @@ protected:
     {
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
+        const pid_t parent = getpid();
         const pid_t pid = fork();
         if (pid == 0) {
+            DieWithParent(parent);
             WriterQueue queue(path);
             const char held = queue.Enter(Clock::now() + 10s) ? 'y' : 'n';
             if (write(ready[1], &held, 1) != 1)
@@ -49,11 +55,22 @@ protected:
         return pid;
     }
 
+    // The permission bits of the semaphore keyed by the file at file; -1
+    // when there is none.
+    static int SemaphoreMode(const std::string& file)
+    {
+        const int set = semget(ftok(file.c_str(), WriterQueue::kKeyProject), 1, 0);
+        semid_ds status{};
+        if (set < 0 || semctl(set, 0, IPC_STAT, &status) != 0)
+            return -1;
+        return status.sem_perm.mode & 0777;
+    }
+
     TempFolder folder;
     const std::string path = folder.File("qvcorrelation_data");
 };
 
-TEST_F(WriterQueueTest, SideFileTakesTheDatabaseFilesPermissionsWhateverTheUmask)
+TEST_F(WriterQueueTest, SemaphoreTakesTheDatabaseFilesPermissionsWhateverTheUmask)
 {
     for (const mode_t mode : {0666, 0640, 0600}) {
         const std::string database = folder.File("db" + std::to_string(mode));
@@ -62,55 +79,81 @@ TEST_F(WriterQueueTest, SideFileTakesTheDatabaseFilesPermissionsWhateverTheUmask
         const mode_t umask = ::umask(0077);
         WriterQueue queue(database);
         ::umask(umask);
-        struct stat side;
-        ASSERT_EQ(stat((database + "-writers").c_str(), &side), 0) << mode;
-        EXPECT_EQ(side.st_mode & 07777, mode);
+        EXPECT_EQ(SemaphoreMode(database), static_cast<int>(mode)) << mode;
         EXPECT_TRUE(queue.Enter(Clock::now()));
         queue.Leave();
     }
 }
 
-// The side file is made at the first transaction, so it takes the
-// permissions the database file has been given since it was opened.
-TEST_F(WriterQueueTest, ConnectionMakesTheSideFileAtItsFirstTransaction)
+// The semaphore is made at the first transaction, so it takes the
+// permissions the database file has been given since it was opened; nothing
+// is left beside the database file.
+TEST_F(WriterQueueTest, ConnectionMakesTheSemaphoreAtItsFirstTransaction)
 {
-    const mode_t umask = ::umask(0022);
     SqliteDatabase database;
     ASSERT_EQ(database.Open(path), QVSuccess);
-    ::umask(umask);
-    struct stat side;
-    EXPECT_NE(stat((path + "-writers").c_str(), &side), 0);
-    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    EXPECT_EQ(SemaphoreMode(path), -1);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     SqliteTransaction(database).Commit();
-    ASSERT_EQ(stat((path + "-writers").c_str(), &side), 0);
-    EXPECT_EQ(side.st_mode & 07777, 0666u);
+    EXPECT_EQ(SemaphoreMode(path), 0640);
+    std::vector<std::string> files;
+    for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
+        files.push_back(file.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"qvcorrelation_data"});
 }
 
-// A side path that holds a folder, or a file that is no queue, leaves the
-// queue unusable and the file as it was; transactions wait on SQLite alone.
-TEST_F(WriterQueueTest, SideFileThatCannotBeHadLeavesSqlitesLockAlone)
+// A path that cannot be keyed leaves the queue unusable, and refused at once.
+TEST_F(WriterQueueTest, PathThatCannotBeKeyedLeavesSqlitesLockAlone)
 {
-    const std::string side = path + "-writers";
-    for (const bool asFolder : {true, false}) {
-        std::filesystem::remove_all(side);
-        if (asFolder)
-            std::filesystem::create_directory(side);
-        else
-            std::ofstream(side) << std::string(256, 'x');
-        WriterQueue queue(path);
-        EXPECT_FALSE(queue.Enter(Clock::now() + 1s));
+    for (const std::string& missing : {std::string(), folder.File("missing")}) {
+        WriterQueue queue(missing);
+        const auto start = Clock::now();
+        EXPECT_FALSE(queue.Enter(Clock::now() + 60s)) << missing;
+        EXPECT_LT(Clock::now() - start, 30s) << missing;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.File("missing")));
+}
 
+// Whatever another process does to the semaphore, emptying it for good or
+// removing it, a transaction only waits out its busy timeout for the turn
+// and then SQLite's lock decides.
+TEST_F(WriterQueueTest, DisturbedSemaphoreLeavesSqlitesLockToDecide)
+{
+    for (const int command : {SETVAL, IPC_RMID}) {
         SqliteDatabase database;
-        ASSERT_EQ(database.Open(path), QVSuccess);
-        database.Exec("CREATE TABLE IF NOT EXISTS t (v);");
+        ASSERT_EQ(database.Open(path, 100), QVSuccess);
+        {
+            SqliteTransaction made(database);
+            database.Exec("CREATE TABLE IF NOT EXISTS t (v);");
+            made.Commit();
+        }
+        const int set = semget(ftok(path.c_str(), WriterQueue::kKeyProject), 1, 0);
+        ASSERT_GE(set, 0);
+        ASSERT_EQ(semctl(set, 0, command, 0), 0);
         SqliteTransaction transaction(database);
         database.Exec("INSERT INTO t VALUES (1);");
-        EXPECT_NO_THROW(transaction.Commit());
-        if (!asFolder) {
-            std::ifstream in(side);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(256, 'x'));
-        }
+        EXPECT_NO_THROW(transaction.Commit()) << command;
+        RemoveWriterQueue(path);
     }
+}
+
+// A maker that died before it freed the turn of the set it made leaves the
+// set taken with no operation ever done on it: the next queue frees it.
+TEST_F(WriterQueueTest, SetWhoseMakerDiedBeforeFreeingItIsFreed)
+{
+    const int set = semget(ftok(path.c_str(), WriterQueue::kKeyProject), 1, IPC_CREAT | 0666);
+    ASSERT_GE(set, 0);
+    ASSERT_EQ(semctl(set, 0, GETVAL), 0);
+    // Younger than two seconds, it may still be freed by its maker.
+    {
+        WriterQueue queue(path);
+    }
+    EXPECT_EQ(semctl(set, 0, GETVAL), 0);
+    std::this_thread::sleep_for(2100ms);
+    WriterQueue queue(path);
+    EXPECT_EQ(semctl(set, 0, GETVAL), 1);
+    EXPECT_TRUE(queue.Enter(Clock::now() + 1s));
+    queue.Leave();
 }
 
 // Connections of one thread cannot wait for each other's turn; a thread of
@@ -146,7 +189,7 @@ TEST_F(WriterQueueTest, KilledHolderHandsTheTurnOnAndAStoppedOneOnlyDelays)
     waitpid(holder, nullptr, 0);
     ASSERT_TRUE(queue.Enter(Clock::now() + 60s));
     queue.Leave();
-    // Made consistent, the turn goes on being taken and given.
+    // The turn given back goes on being taken and given.
     holder = ChildHoldingTheTurn();
     EXPECT_FALSE(queue.Enter(Clock::now()));
     kill(holder, SIGKILL);

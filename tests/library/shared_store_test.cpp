@@ -22,6 +22,8 @@
 
 #include <qvcorrector.h>
 
+#include "writer_queues.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,6 +174,7 @@ TEST(SharedStore, EveryUserAddsWhoeverMadeTheStoreAndAfterAWriterWasKilled)
     // unprivileged user's program the file.
     for (const User& creator : {root, nobody}) {
         SCOPED_TRACE(std::string("file made by ") + creator.name);
+        RemoveWriterQueuesUnder(kStore);
         fs::remove_all(kStore);
         if (creator.uid != 0) {
             fs::create_directories(kFolder);

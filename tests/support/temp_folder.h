@@ -1,9 +1,12 @@
-// A temporary folder for one test, removed with everything in it.
+// A temporary folder for one test, removed with everything in it, the
+// writers' semaphores keyed by its files included.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "writer_queues.h"
 
 class TempFolder {
 public:
@@ -20,6 +23,7 @@ public:
     ~TempFolder()
     {
         std::error_code ignored;
+        RemoveWriterQueuesUnder(path_);
         std::filesystem::remove_all(path_, ignored);
     }
 
