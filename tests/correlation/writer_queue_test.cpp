@@ -13,9 +13,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "correlation/sqlite_database.h"
 #include "correlation/writer_queue.h"
@@ -28,7 +28,20 @@ using namespace std::chrono_literals;
 
 class WriterQueueTest : public testing::Test {
 protected:
-    WriterQueueTest() { std::ofstream{path}; }
+    // A new file whose key no semaphore holds yet. Keys keep only part of
+    // the inode, and the sets of other database files on the machine stay
+    // in the kernel, so a file can share its key with one of them; such a
+    // file is kept, so that its inode is not given out again, and another
+    // is made.
+    std::string FileWithFreeKey(const std::string& name)
+    {
+        for (int attempt = 0;; ++attempt) {
+            const std::string file = folder.File(name + "." + std::to_string(attempt));
+            std::ofstream{file};
+            if (SemaphoreMode(file) == -1)
+                return file;
+        }
+    }
 
     // A child process that takes the turn, reports it on a pipe and then
     // only sleeps. Returns its pid once it holds the turn.
@@ -67,14 +80,13 @@ protected:
     }
 
     TempFolder folder;
-    const std::string path = folder.File("qvcorrelation_data");
+    const std::string path = FileWithFreeKey("qvcorrelation_data");
 };
 
 TEST_F(WriterQueueTest, SemaphoreTakesTheDatabaseFilesPermissionsWhateverTheUmask)
 {
     for (const mode_t mode : {0666, 0640, 0600}) {
-        const std::string database = folder.File("db" + std::to_string(mode));
-        std::ofstream(database).put('\0');
+        const std::string database = FileWithFreeKey("db" + std::to_string(mode));
         ASSERT_EQ(chmod(database.c_str(), mode), 0);
         const mode_t umask = ::umask(0077);
         WriterQueue queue(database);
@@ -90,16 +102,20 @@ TEST_F(WriterQueueTest, SemaphoreTakesTheDatabaseFilesPermissionsWhateverTheUmas
 // is left beside the database file.
 TEST_F(WriterQueueTest, ConnectionMakesTheSemaphoreAtItsFirstTransaction)
 {
+    const auto files = [&] {
+        std::set<std::string> names;
+        for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
+            names.insert(file.path().filename().string());
+        return names;
+    };
+    const auto before = files();
     SqliteDatabase database;
     ASSERT_EQ(database.Open(path), QVSuccess);
     EXPECT_EQ(SemaphoreMode(path), -1);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     SqliteTransaction(database).Commit();
     EXPECT_EQ(SemaphoreMode(path), 0640);
-    std::vector<std::string> files;
-    for (const auto& file : std::filesystem::directory_iterator(folder.Path()))
-        files.push_back(file.path().filename().string());
-    EXPECT_EQ(files, std::vector<std::string>{"qvcorrelation_data"});
+    EXPECT_EQ(files(), before);
 }
 
 // A path that cannot be keyed leaves the queue unusable, and refused at once.
